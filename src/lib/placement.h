@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace vantrel {
+
+// The widget-free arithmetic of window placement. All coordinates are the
+// virtual desktop's; right() and bottom() of a QRect are left + width - 1 and top + height - 1.
+
+// `center_window`'s arithmetic: `area` is the available geometry of the window's screen, `window`
+// the window's own size (without frame). Each axis gets half the difference of the area's extent
+// and the window's, rounded toward negative infinity and counted from the desktop's origin; an
+// axis on which the window would reach the area's far edge coordinate gets 100; the result is
+// never left of or above the area.
+QPoint center_position(const QRect &area, const QSize &window);
+
+// SimpleDialog's size rule, in IEEE double precision and in the Part's order: n is the number of
+// characters of the text, `availableSize` the size of the screen's available geometry.
+//   width  = min(7 * floor(sqrt(n)), sw / 3)
+//   height = min(floor(width * 1.2), sh / 2)
+// and both truncated toward zero. A negative n counts as 0.
+QSize dialog_minimum_size(qsizetype n, const QSize &availableSize);
+
+// `show_beside_window`'s arithmetic: `area` is the available geometry of the window's screen,
+// `windowPos` the window's pos(), `windowFrame` the size of the window's frameGeometry and
+// `dialogFrame` the size of the dialog's frameGeometry. Right of the window with one free column,
+// else left of it with one free column; centred vertically (floor halving); pinned to the area's
+// left and top; moved up when the frame would reach the area's bottom edge coordinate.
+QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame,
+                       const QSize &dialogFrame);
+
+// Integer halving rounded toward negative infinity (-199 gives -100, 199 gives 99).
+constexpr int floor_half(int value)
+{
+    return value / 2 - ((value % 2 != 0 && value < 0) ? 1 : 0);
+}
+
+} // namespace vantrel

@@ -1,0 +1,72 @@
+#include "startup.h"
+
+#include "buildconfig.h"
+#include "errorhandler.h"
+#include "helptext.h"
+#include "mainwindow.h"
+#include "program.h"
+
+#include <QFont>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+bool firstArgumentIs(const std::vector<char *> &args, const char *word)
+{
+    return args.size() >= 2 && std::strcmp(args[1], word) == 0;
+}
+
+void mainBlock(std::vector<char *> args)
+{
+    int argc = int(args.size());
+    args.push_back(nullptr); // argv ends with a null pointer, as the toolkit expects
+    Application application(argc, args.data());
+    app = &application;
+    application.setOrganizationName(_author);
+    application.setOrganizationDomain(_domain);
+    application.setApplicationName(_app_name);
+
+    MainWindow mainWindow;
+    mainWindow.setFont(QFont());
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &mainWindow, &MainWindow::quit_app);
+    mainWindow.showNormal();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    application.exec(); // its return value does not decide the exit status
+    app = nullptr;
+}
+
+} // namespace
+
+int run(int argc, char **argv)
+{
+    init_program_values(executable_dir(argv[0]));
+    _help_text = make_help_text(_app_name, logfile);
+
+    std::vector<char *> args(argv, argv + argc);
+
+    if (firstArgumentIs(args, "MAKEHELP")) {
+        const QString fileName = _app_name + QStringLiteral("Help.html");
+        QString error;
+        if (!write_help_file(fileName, _help_text, QString::fromUtf8(build::HOME_PREFIX), &error)) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s written\n", fileName.toLocal8Bit().constData());
+        return 0;
+    }
+
+    _about_text = make_about_text(_app_name, _email, _release, _date, _author, _URL);
+
+    if (firstArgumentIs(args, "DEBUG"))
+        args.erase(args.begin() + 1);
+
+    return run_guarded([&args] { mainBlock(args); });
+}
+
+} // namespace vantrel

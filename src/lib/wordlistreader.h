@@ -1,0 +1,27 @@
+#pragma once
+
+#include "wordindex.h"
+
+#include <QString>
+
+namespace vantrel {
+
+struct ReadStatus
+{
+    enum Kind { Ok, TooLarge, Failed };
+    Kind kind = Ok;
+    // For Failed: the description that follows "Cannot open/read file "name":\n" in the message.
+    QString detail;
+};
+
+// Reads the xz-compressed UTF-8 word list at `path` (already canonical) into `index`, adding
+// entries, never clearing it. Reading stops at the first problem: a file that cannot
+// be opened or read, data that is not an intact xz stream, text that is not UTF-8 or a malformed
+// entry (Failed), or text growing past `readMax` characters, line ends included (TooLarge); the
+// entries before that point stay in `index`. The file is closed on every path; nothing throws.
+ReadStatus read_word_list(const QString &path, WordIndex &index, qint64 readMax);
+
+// Same over an open file descriptor, read from its current position; does not close `fd`.
+ReadStatus read_word_list_fd(int fd, WordIndex &index, qint64 readMax);
+
+} // namespace vantrel

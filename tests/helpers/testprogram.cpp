@@ -1,0 +1,33 @@
+#include "testprogram.h"
+
+#include "program.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+void init_test_program(const QString &dict, const QString &logFile)
+{
+    vantrel::init_program_values(QCoreApplication::applicationDirPath());
+    vantrel::_dict = dict;
+    vantrel::logfile = logFile;
+    vantrel::logger.setFile(logFile);
+}
+
+QString shipped_word_list()
+{
+    return QStringLiteral(VANTREL_SOURCE_DIR "/data/anagramByKey.txt.xz");
+}
+
+QString read_text_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+bool write_raw_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}

@@ -1,0 +1,106 @@
+#include "logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vantrel::Logger;
+
+namespace {
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestLogger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatRecord();
+    void fileCreatedOnlyByFirstRecord();
+    void recordsAreAppendedAcrossRuns();
+    void lowerLevelsAreDropped();
+    void unwritableFileIsDroppedSilently();
+};
+
+void TestLogger::formatRecord()
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 890));
+    QCOMPARE(Logger::formatRecord(when, Logger::Level::Error, QStringLiteral("\nline one\nline two %s {0}")),
+             QStringLiteral("2026-03-04 05:06:07 ERROR \nline one\nline two %s {0}\n"));
+}
+
+void TestLogger::fileCreatedOnlyByFirstRecord()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vantrel.log"));
+    Logger logger;
+    logger.setFile(path);
+    QVERIFY(!QFile::exists(path));
+    logger.error(QStringLiteral("first"));
+    QVERIFY(QFile::exists(path));
+    // Each record is on disk as soon as it is logged, while the logger still holds the file.
+    const QString text = readAll(path);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ERROR first\\n$"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
+}
+
+void TestLogger::recordsAreAppendedAcrossRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vantrel.log"));
+    {
+        Logger logger;
+        logger.setFile(path);
+        logger.error(QStringLiteral("one"));
+    }
+    Logger logger;
+    logger.setFile(path);
+    logger.error(QStringLiteral("two"));
+    logger.error(QStringLiteral("three"));
+    const QStringList lines = readAll(path).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.at(0).endsWith(QLatin1String(" ERROR one")));
+    QVERIFY(lines.at(2).endsWith(QLatin1String(" ERROR three")));
+}
+
+void TestLogger::lowerLevelsAreDropped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vantrel.log"));
+    Logger logger;
+    logger.setFile(path);
+    logger.log(Logger::Level::Warning, QStringLiteral("ignored"));
+    QVERIFY(!QFile::exists(path));
+    logger.log(Logger::Level::Critical, QStringLiteral("kept"));
+    QVERIFY(readAll(path).contains(QLatin1String(" CRITICAL kept\n")));
+}
+
+void TestLogger::unwritableFileIsDroppedSilently()
+{
+    QTemporaryDir dir;
+    Logger logger;
+    logger.setFile(dir.filePath(QStringLiteral("no/such/folder/Vantrel.log")));
+    logger.error(QStringLiteral("lost"));
+    // A folder in place of the file: open fails, the record is dropped, nothing breaks.
+    const QString folder = dir.filePath(QStringLiteral("Vantrel.log"));
+    QVERIFY(QDir().mkdir(folder));
+    logger.setFile(folder);
+    logger.error(QStringLiteral("lost too"));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestLogger)
+#include "tst_logger.moc"

@@ -1,0 +1,311 @@
+#include "filename.h"
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "placement.h"
+#include "program.h"
+#include "testprogram.h"
+#include "xzfixture.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using vantrel::MainWindow;
+
+namespace {
+
+const char FIXTURE[] = "opst:stop pots tops opts post spot\n"
+                       "eilnst:listen silent enlist tinsel\n"
+                       "abc:\n"
+                       "eno:one eon\n";
+
+QStringList listTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void construction_titleAndFirstSearch();
+    void validator_data();
+    void validator();
+    void search_data();
+    void search();
+    void search_emptyKeyEntry();
+    void search_focusReturnsToComboBox();
+    void history_trimmedAtMaxCount_data();
+    void history_trimmedAtMaxCount();
+    void returnKey_selectsAllAndEntersHistoryOnce();
+    void showError_logsThenShowsBox();
+    void readWords_failures_data();
+    void readWords_failures();
+    void centerWindow_restoresNormalStateAndPlaces();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow(const QByteArray &wordList);
+
+    QTemporaryDir m_dir;
+    QString m_log;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_log = m_dir.filePath(QStringLiteral("Vantrel.log"));
+}
+
+void TestMainWindow::init()
+{
+    QFile::remove(m_log);
+    init_test_program(m_dir.filePath(QStringLiteral("list.txt.xz")), m_log);
+}
+
+void TestMainWindow::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !w->isModal(), "a modal window was left open");
+}
+
+std::unique_ptr<MainWindow> TestMainWindow::makeWindow(const QByteArray &wordList)
+{
+    write_xz_file(vantrel::_dict, wordList);
+    return std::make_unique<MainWindow>();
+}
+
+void TestMainWindow::construction_titleAndFirstSearch()
+{
+    const auto w = makeWindow(FIXTURE);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel v6.3"));
+    QCOMPARE(w->lineEdit, w->comboBox->lineEdit());
+    QCOMPARE(w->clipboard, QGuiApplication::clipboard());
+    QCOMPARE(w->comboBox->insertPolicy(), QComboBox::InsertAtTop);
+    QCOMPARE(w->listWidget->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(!w->isVisible());
+    // The constructor's own search ran for the (empty) letters.
+    QCOMPARE(listTexts(w->listWidget), QStringList{QStringLiteral("[nothing found]")});
+    QVERIFY(!QFile::exists(m_log));
+}
+
+void TestMainWindow::validator_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("letters of both cases") << QStringLiteral("abcXYZ") << QStringLiteral("abcXYZ");
+    QTest::newRow("digit refused") << QStringLiteral("ab1c") << QStringLiteral("abc");
+    QTest::newRow("blank refused") << QStringLiteral("a b") << QStringLiteral("ab");
+    QTest::newRow("hyphen refused") << QStringLiteral("a-b") << QStringLiteral("ab");
+    QTest::newRow("accented letter refused") << QStringLiteral("caf\u00e9") << QStringLiteral("caf");
+}
+
+void TestMainWindow::validator()
+{
+    QFETCH(QString, typed);
+    const auto w = makeWindow(FIXTURE);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (const QChar c : typed) {
+        // QTest types only ASCII; other characters arrive as a key event with their text.
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w->lineEdit, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w->lineEdit, &press);
+        }
+    }
+    QTEST(w->lineEdit->text(), "kept");
+}
+
+void TestMainWindow::search_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QStringList>("results");
+    QTest::newRow("words in the entry's order")
+        << QStringLiteral("stop")
+        << QStringList{QStringLiteral("stop"), QStringLiteral("pots"), QStringLiteral("tops"), QStringLiteral("opts"),
+                       QStringLiteral("post"), QStringLiteral("spot")};
+    QTest::newRow("upper case finds the same words") << QStringLiteral("SiLeNt")
+                                                    << QStringList{QStringLiteral("listen"), QStringLiteral("silent"),
+                                                                   QStringLiteral("enlist"), QStringLiteral("tinsel")};
+    QTest::newRow("letters in any order") << QStringLiteral("noe")
+                                          << QStringList{QStringLiteral("one"), QStringLiteral("eon")};
+    QTest::newRow("unknown letters") << QStringLiteral("xyz") << QStringList{QStringLiteral("[nothing found]")};
+    QTest::newRow("a part of a key finds nothing") << QStringLiteral("sto")
+                                                   << QStringList{QStringLiteral("[nothing found]")};
+    QTest::newRow("empty letters") << QString() << QStringList{QStringLiteral("[nothing found]")};
+    QTest::newRow("an entry without words leaves the list empty") << QStringLiteral("cab") << QStringList();
+}
+
+void TestMainWindow::search()
+{
+    QFETCH(QString, letters);
+    const auto w = makeWindow(FIXTURE);
+    w->lineEdit->setText(QStringLiteral("q"));
+    w->lineEdit->setText(letters);
+    QTEST(listTexts(w->listWidget), "results");
+}
+
+void TestMainWindow::search_emptyKeyEntry()
+{
+    const auto w = makeWindow(":xyz\nopst:stop\n");
+    QCOMPARE(listTexts(w->listWidget), QStringList{QStringLiteral("xyz")});
+}
+
+void TestMainWindow::search_focusReturnsToComboBox()
+{
+    const auto w = makeWindow(FIXTURE);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->listWidget->setFocus();
+    QTRY_VERIFY(w->listWidget->hasFocus());
+    w->lineEdit->setText(QStringLiteral("stop"));
+    QTRY_VERIFY(w->comboBox->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s"));
+    QCOMPARE(w->lineEdit->text(), QStringLiteral("stops"));
+}
+
+void TestMainWindow::history_trimmedAtMaxCount_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("after");
+    QTest::newRow("full history loses its oldest item") << 100 << 99;
+    QTest::newRow("one free place: nothing removed") << 99 << 99;
+    QTest::newRow("short history untouched") << 3 << 3;
+}
+
+void TestMainWindow::history_trimmedAtMaxCount()
+{
+    QFETCH(int, items);
+    const auto w = makeWindow(FIXTURE);
+    QStringList history;
+    for (int i = 0; i < items; ++i)
+        history << QStringLiteral("h%1").arg(i);
+    w->comboBox->addItems(history);
+    const QString newest = w->comboBox->itemText(0);
+    w->lineEdit->setText(QStringLiteral("stop"));
+    QTEST(w->comboBox->count(), "after");
+    QCOMPARE(w->comboBox->itemText(0), newest);
+    if (items == 100)
+        QCOMPARE(w->comboBox->findText(QStringLiteral("h99")), -1);
+}
+
+void TestMainWindow::returnKey_selectsAllAndEntersHistoryOnce()
+{
+    const auto w = makeWindow(FIXTURE);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->comboBox->addItem(QStringLiteral("older"));
+    w->lineEdit->clear(); // the first item became the current text
+    QTest::keyClicks(w->lineEdit, QStringLiteral("stop"));
+    QTest::keyClick(w->lineEdit, Qt::Key_Return);
+    QCOMPARE(w->lineEdit->selectedText(), QStringLiteral("stop"));
+    QCOMPARE(w->comboBox->itemText(0), QStringLiteral("stop"));
+    QCOMPARE(w->comboBox->count(), 2);
+    // Typing replaces the selected letters and starts a new search.
+    QTest::keyClicks(w->lineEdit, QStringLiteral("eno"));
+    QCOMPARE(listTexts(w->listWidget), (QStringList{QStringLiteral("one"), QStringLiteral("eon")}));
+    QTest::keyClick(w->lineEdit, Qt::Key_Return);
+    // A text that is already an item is not entered twice.
+    QTest::keyClicks(w->lineEdit, QStringLiteral("stop"));
+    QTest::keyClick(w->lineEdit, Qt::Key_Return);
+    QCOMPARE(w->comboBox->count(), 3);
+    QCOMPARE(w->comboBox->findText(QStringLiteral("stop")), 1);
+}
+
+void TestMainWindow::showError_logsThenShowsBox()
+{
+    const auto w = makeWindow(FIXTURE);
+    ModalCatcher catcher;
+    w->show_error(QStringLiteral("Disk full"));
+    w->show_error(QStringLiteral("<b>bold</b>\nnext"));
+    QCOMPARE(catcher.boxes.size(), 2);
+    QCOMPARE(catcher.boxes.at(0).title, QStringLiteral("Vantrel Error"));
+    QCOMPARE(catcher.boxes.at(0).text, QStringLiteral("<b>Error:</b><br>Disk full"));
+    QCOMPARE(catcher.boxes.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(catcher.boxes.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(catcher.boxes.at(1).text, QStringLiteral("<b>Error:</b><br><b>bold</b>\nnext"));
+
+    const QString rule(79, QLatin1Char('-'));
+    const QStringList lines = read_text_file(m_log).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 10); // two records of four lines and a final empty piece
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ERROR $"))
+                .match(lines.at(0))
+                .hasMatch());
+    QCOMPARE(lines.mid(1, 3), (QStringList{rule, QStringLiteral("Vantrel: Disk full"), rule}));
+    QCOMPARE(lines.mid(5, 4), (QStringList{rule, QStringLiteral("Vantrel: <b>bold</b>"), QStringLiteral("next"), rule}));
+}
+
+void TestMainWindow::readWords_failures_data()
+{
+    QTest::addColumn<QByteArray>("xzText"); // written as xz when not null
+    QTest::addColumn<QByteArray>("rawBytes"); // written as they are otherwise
+    QTest::addColumn<QString>("messageStart");
+    QTest::addColumn<QStringList>("stopResults");
+
+    const QString prefix = QStringLiteral("<b>Error:</b><br>Cannot open/read file \"");
+    const QStringList none{QStringLiteral("[nothing found]")};
+    const QStringList stop{QStringLiteral("stop")};
+    QTest::newRow("missing file") << QByteArray() << QByteArray() << prefix << none;
+    QTest::newRow("not xz") << QByteArray() << QByteArray("opst:stop\n") << prefix << none;
+    QTest::newRow("malformed line keeps the entries above")
+        << QByteArray("opst:stop\nno colon here\neno:one\n") << QByteArray() << prefix << stop;
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("opst:stop\nab\xff:x\n") << QByteArray() << prefix << stop;
+}
+
+void TestMainWindow::readWords_failures()
+{
+    QFETCH(QByteArray, xzText);
+    QFETCH(QByteArray, rawBytes);
+    QFETCH(QString, messageStart);
+    QFile::remove(vantrel::_dict);
+    if (!xzText.isNull())
+        write_xz_file(vantrel::_dict, xzText);
+    else if (!rawBytes.isNull())
+        QVERIFY(write_raw_file(vantrel::_dict, rawBytes));
+
+    ModalCatcher catcher;
+    MainWindow w;
+    QCOMPARE(catcher.boxes.size(), 1);
+    const QString canonical = vantrel::_std_file_name(vantrel::_dict);
+    QVERIFY2(catcher.boxes.at(0).text.startsWith(messageStart + canonical + QStringLiteral("\":\n")),
+             qPrintable(catcher.boxes.at(0).text));
+    QVERIFY(catcher.boxes.at(0).text.size() > messageStart.size() + canonical.size() + 3);
+    QCOMPARE(read_text_file(m_log).count(QStringLiteral(" ERROR \n")), 1);
+
+    w.lineEdit->setText(QStringLiteral("stop"));
+    QTEST(listTexts(w.listWidget), "stopResults");
+}
+
+void TestMainWindow::centerWindow_restoresNormalStateAndPlaces()
+{
+    const auto w = makeWindow(FIXTURE);
+    w->resize(264, 313);
+    w->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->center_window(w.get());
+    QVERIFY(!w->isMaximized());
+    const QRect area = w->screen()->availableGeometry();
+    QTRY_COMPARE(w->pos(), vantrel::center_position(area, w->size()));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,177 @@
+#include "testprogram.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void makehelp_writesPageAndEnds_data();
+    void makehelp_writesPageAndEnds();
+    void makehelp_unwritableFile_status1();
+    void window_startsAndInterruptEndsIt_data();
+    void window_startsAndInterruptEndsIt();
+    void unexpectedFailure_reportedAndLogged_data();
+    void unexpectedFailure_reportedAndLogged();
+    void eventLoopResult_doesNotDecideStatus();
+
+private:
+    void prepare(QProcess &process) const;
+    Run runToEnd(const QString &program, const QStringList &args) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_home;
+    QString m_cwd;
+};
+
+void TestStartup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_home = m_dir->filePath(QStringLiteral("home"));
+    m_cwd = m_dir->filePath(QStringLiteral("cwd"));
+    QVERIFY(QDir().mkpath(m_home));
+    QVERIFY(QDir().mkpath(m_cwd));
+}
+
+void TestStartup::prepare(QProcess &process) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_cwd);
+}
+
+Run TestStartup::runToEnd(const QString &program, const QStringList &args) const
+{
+    QProcess process;
+    prepare(process);
+    process.start(program, args);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.status = process.exitCode();
+    run.exitStatus = process.exitStatus();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+void TestStartup::makehelp_writesPageAndEnds_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("MAKEHELP") << QStringList{QStringLiteral("MAKEHELP")};
+    QTest::newRow("MAKEHELP DEBUG") << QStringList{QStringLiteral("MAKEHELP"), QStringLiteral("DEBUG")};
+}
+
+void TestStartup::makehelp_writesPageAndEnds()
+{
+    QFETCH(QStringList, args);
+    const QString page = m_cwd + QStringLiteral("/VantrelHelp.html");
+    QVERIFY(write_raw_file(page, "old content that must go"));
+    const Run run = runToEnd(QStringLiteral(VANTREL_EXECUTABLE), args);
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("VantrelHelp.html written\n"));
+    const QString text = read_text_file(page);
+    QVERIFY(text.startsWith(QLatin1String("<!DOCTYPE html>\n")));
+    QVERIFY(text.contains(QStringLiteral("\"%1/Vantrel.log\"").arg(m_home)));
+    // No application object came into being: no log file, no settings.
+    QCOMPARE(QDir(m_home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestStartup::makehelp_unwritableFile_status1()
+{
+    QVERIFY(QDir(m_cwd).mkdir(QStringLiteral("VantrelHelp.html")));
+    const Run run = runToEnd(QStringLiteral(VANTREL_EXECUTABLE), {QStringLiteral("MAKEHELP")});
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!run.err.trimmed().isEmpty());
+    QVERIFY(!QFile::exists(m_home + QStringLiteral("/Vantrel.log")));
+}
+
+void TestStartup::window_startsAndInterruptEndsIt_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("lower-case makehelp") << QStringList{QStringLiteral("makehelp")};
+    QTest::newRow("DEBUG MAKEHELP") << QStringList{QStringLiteral("DEBUG"), QStringLiteral("MAKEHELP")};
+    QTest::newRow("lower-case debug") << QStringList{QStringLiteral("debug")};
+}
+
+void TestStartup::window_startsAndInterruptEndsIt()
+{
+    QFETCH(QStringList, args);
+    QProcess process;
+    prepare(process);
+    process.start(QStringLiteral(VANTREL_EXECUTABLE), args);
+    QVERIFY(process.waitForStarted());
+    // Still running: the window is up and the event loop waits.
+    QVERIFY(!process.waitForFinished(1500));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.endsWith(QLatin1String("\n*** User break\n")), qPrintable(err));
+    QVERIFY(!QFile::exists(m_cwd + QStringLiteral("/VantrelHelp.html")));
+    QVERIFY(!QFile::exists(m_home + QStringLiteral("/Vantrel.log")));
+}
+
+void TestStartup::unexpectedFailure_reportedAndLogged_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::newRow("failure in the main block") << QStringLiteral("throw")
+                                               << QStringLiteral("std::runtime_error: boom in the main block\n");
+    QTest::newRow("failure inside the event loop") << QStringLiteral("throw-in-event")
+                                                   << QStringLiteral("std::logic_error: boom in an event\n");
+}
+
+void TestStartup::unexpectedFailure_reportedAndLogged()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, diagnostic);
+    const Run run = runToEnd(QStringLiteral(VANTREL_PROGRAM_guarded_failure), {mode});
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    const QString rule(79, QLatin1Char('='));
+    const QString report = rule + QStringLiteral("\nVantrel: Unexpected error: diagnostic information follows:\n")
+                           + diagnostic + rule;
+    QCOMPARE(run.err, report + QLatin1Char('\n'));
+    const QString log = read_text_file(m_home + QStringLiteral("/Vantrel.log"));
+    QVERIFY2(log.endsWith(QStringLiteral(" ERROR \n") + report + QLatin1Char('\n')), qPrintable(log));
+    QCOMPARE(log.count(QLatin1Char('\n')), report.count(QLatin1Char('\n')) + 2);
+}
+
+void TestStartup::eventLoopResult_doesNotDecideStatus()
+{
+    const Run run = runToEnd(QStringLiteral(VANTREL_PROGRAM_guarded_failure), {QStringLiteral("exit-3")});
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.status, 0);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
