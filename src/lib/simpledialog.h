@@ -23,8 +23,8 @@ public:
     // The standard Ok button's box; its accepted signal runs accept().
     QDialogButtonBox *buttonBox = nullptr;
 
-    // The text browser above buttonBox, installed with setLayout. The member's name is the
-    // Part's: it hides the inherited accessor QWidget::layout() for code that names a
+    // The text browser above buttonBox, installed with setLayout. The member's name
+    // hides the inherited accessor QWidget::layout() for code that names a
     // SimpleDialog directly (write `dialog->layout` there); through a QWidget or QDialog pointer,
     // or as `dialog->QWidget::layout()`, the accessor returns this same object.
     QVBoxLayout *layout = nullptr;

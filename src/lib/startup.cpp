@@ -36,12 +36,22 @@ void mainBlock(std::vector<char *> args)
     mainWindow.setFont(QFont());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &mainWindow, &MainWindow::quit_app);
     mainWindow.showNormal();
+    if (mainWindow.show_first_help)
+        run_first_start_help(mainWindow);
     QApplication::setStyle(QStringLiteral("Fusion"));
     application.exec(); // its return value does not decide the exit status
     app = nullptr;
 }
 
 } // namespace
+
+void run_first_start_help(MainWindow &mainWindow)
+{
+    mainWindow.center_window(&mainWindow);
+    mainWindow.help();
+    mainWindow.show_first_help = false;
+    mainWindow.write_settings();
+}
 
 int run(int argc, char **argv)
 {

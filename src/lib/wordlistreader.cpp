@@ -414,6 +414,8 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
     std::size_t filled = 0; // decoded bytes in `out`: the unterminated line, then new text
     lzma_action action = LZMA_RUN;
     bool anyInput = false;
+    std::uint64_t inputBytes = 0;
+    std::uint8_t head[6];             // the first input bytes, to tell a short file that is no xz
     Parser parser(index, readMax);
 
     for (;;) {
@@ -434,6 +436,9 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
                 action = LZMA_FINISH;
             } else {
                 anyInput = true;
+                for (std::size_t i = 0; inputBytes + i < sizeof head && i < std::size_t(n); ++i)
+                    head[inputBytes + i] = in[i];
+                inputBytes += std::uint64_t(n);
                 strm->next_in = in.get();
                 strm->avail_in = std::size_t(n);
             }
@@ -454,6 +459,12 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
             // The line still unterminated when the stream fails is not entered.
             if (parser.check_unfinished(out.get() + consumed, out.get() + filled) == Parser::Stop)
                 return parser.status;
+            // A file shorter than the stream header ends the decoder with "unexpected end of
+            // input" even when its first bytes already show it is no xz data.
+            static const std::uint8_t MAGIC[6] = {0xfd, '7', 'z', 'X', 'Z', 0x00};
+            if (ret == LZMA_BUF_ERROR && inputBytes < LZMA_STREAM_HEADER_SIZE
+                && std::memcmp(head, MAGIC, std::min<std::size_t>(sizeof head, inputBytes)) != 0)
+                return failed(lzma_message(LZMA_FORMAT_ERROR));
             return failed(lzma_message(ret));
         }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 
 void init_test_program(const QString &dict, const QString &logFile)
 {
@@ -11,6 +12,17 @@ void init_test_program(const QString &dict, const QString &logFile)
     vantrel::_dict = dict;
     vantrel::logfile = logFile;
     vantrel::logger.setFile(logFile);
+    // The names that address the settings store, as the main block sets them.
+    QCoreApplication::setOrganizationName(vantrel::_author);
+    QCoreApplication::setOrganizationDomain(vantrel::_domain);
+    QCoreApplication::setApplicationName(vantrel::_app_name);
+}
+
+void clear_test_settings()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
 }
 
 QString shipped_word_list()

@@ -77,6 +77,7 @@ void TestMainWindow::init()
 {
     QFile::remove(m_log);
     init_test_program(m_dir.filePath(QStringLiteral("list.txt.xz")), m_log);
+    clear_test_settings();
 }
 
 void TestMainWindow::cleanup()
