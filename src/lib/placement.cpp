@@ -33,14 +33,14 @@ int truncated(double value)
 
 QPoint center_position(const QRect &area, const QSize &window)
 {
-    // Steps 3 and 4: halves counted from the desktop's origin, 100 when the far edge is reached.
+    // Halves counted from the desktop's origin, 100 when the far edge is reached.
     int x = floor_half(area.width() - window.width());
     if (x + window.width() >= area.right())
         x = 100;
     int y = floor_half(area.height() - window.height());
     if (y + window.height() >= area.bottom())
         y = 100;
-    // Step 5: never left of or above the available area.
+    // Never left of or above the available area.
     x = std::max(x, area.left());
     y = std::max(y, area.top());
     return QPoint(x, y);
@@ -50,29 +50,29 @@ QSize dialog_minimum_size(qsizetype n, const QSize &availableSize)
 {
     const double sw = availableSize.width();
     const double sh = availableSize.height();
-    // Step 1: an integer candidate and an unrounded quotient.
+    // An integer candidate and an unrounded quotient.
     const double widthCandidate = static_cast<double>(7 * floor_sqrt(static_cast<std::int64_t>(n)));
     const double width = std::min(widthCandidate, sw / 3);
-    // Step 2: the product takes the width as step 1 left it; its fraction is dropped.
+    // The product takes the width unrounded; its fraction is dropped.
     const double height = std::min(std::floor(width * 1.2), sh / 2);
-    // Step 3: both truncated toward zero.
+    // Both truncated toward zero.
     return QSize(truncated(width), truncated(height));
 }
 
 QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame,
                        const QSize &dialogFrame)
 {
-    // Step 4: right of the window's frame, one free column between the frames.
+    // Right of the window's frame, one free column between the frames.
     int x = windowPos.x() + windowFrame.width() + 1;
-    // Step 5: to the window's left when the right side is too narrow.
+    // To the window's left when the right side is too narrow.
     if (x + dialogFrame.width() >= area.right())
         x = windowPos.x() - dialogFrame.width() - 1;
-    // Step 6: centred vertically on the window, rounded toward negative infinity.
+    // Centred vertically on the window, rounded toward negative infinity.
     int y = windowPos.y() + floor_half(windowFrame.height() - dialogFrame.height());
-    // Step 7: pinned to the area's left and top.
+    // Pinned to the area's left and top.
     x = std::max(x, area.left());
     y = std::max(y, area.top());
-    // Step 8: the frame ends one row above the area's last row.
+    // The frame ends one row above the area's last row.
     if (y + dialogFrame.height() >= area.bottom())
         y = area.bottom() - dialogFrame.height();
     return QPoint(x, y);

@@ -182,7 +182,7 @@ void TestPlacement::beside_data()
                                          << QPoint(401, 723);
     QTest::newRow("bottom edge not reached") << screen << QPoint(100, 672) << QSize(300, 400)
                                              << QSize(200, 300) << QPoint(401, 722);
-    // A dialog taller than the area begins above the area's top after step 8.
+    // A dialog taller than the area begins above the area's top after the bottom correction.
     QTest::newRow("taller than the area") << screen << QPoint(100, 100) << QSize(300, 400) << QSize(200, 1100)
                                           << QPoint(401, -77);
 }

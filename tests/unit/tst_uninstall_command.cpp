@@ -1,0 +1,197 @@
+// The uninstall command through the real window: its questions, its reports, the stand-in `trash`
+// tool it starts and the flag that keeps quitting from writing the settings again.
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "program.h"
+#include "testprogram.h"
+#include "uninstall.h"
+#include "xzfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vantrel::MainWindow;
+
+namespace {
+
+const QString SPAN = QStringLiteral("<span style=\"font-size: 14pt;\">\n") + QString(16, u' ');
+
+} // namespace
+
+class TestUninstallCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void command_data();
+    void command();
+
+private:
+    // Puts a `trash` on the search path that records its arguments and ends with `status`;
+    // a negative status leaves the search path without any `trash`.
+    void installTrash(int status);
+    QStringList recordedArguments() const;
+
+    QTemporaryDir m_dir;
+    QString m_log;
+    QString m_record;
+    QByteArray m_path;
+};
+
+void TestUninstallCommand::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_path = qgetenv("PATH");
+    m_record = m_dir.filePath(QStringLiteral("trash-arguments"));
+    // A log path that a shell would split and expand must still arrive as one argument.
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("my logs")));
+    m_log = m_dir.filePath(QStringLiteral("my logs/Vantrel 'x' $HOME.log"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("empty")));
+}
+
+void TestUninstallCommand::init()
+{
+    QFile::remove(m_log);
+    QFile::remove(m_record);
+    init_test_program(m_dir.filePath(QStringLiteral("list.txt.xz")), m_log);
+    clear_test_settings();
+    QVERIFY(write_xz_file(vantrel::_dict, "opst:stop pots\n"));
+}
+
+void TestUninstallCommand::cleanup()
+{
+    qputenv("PATH", m_path);
+}
+
+void TestUninstallCommand::installTrash(int status)
+{
+    if (status < 0) {
+        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("empty"))));
+        return;
+    }
+    const QString tool = m_dir.filePath(QStringLiteral("bin/trash"));
+    const QByteArray script = "#!/bin/sh\n{ echo $#; printf '%s\\n' \"$@\"; } > '" + QFile::encodeName(m_record)
+                              + "'\nexit " + QByteArray::number(status) + "\n";
+    QVERIFY(write_raw_file(tool, script));
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))));
+}
+
+QStringList TestUninstallCommand::recordedArguments() const
+{
+    QStringList lines = read_text_file(m_record).split(u'\n');
+    if (lines.isEmpty() || lines.takeLast() != QString() || lines.isEmpty()
+        || lines.takeFirst().toInt() != lines.size())
+        return {QStringLiteral("<unreadable record>")};
+    return lines;
+}
+
+void TestUninstallCommand::command_data()
+{
+    QTest::addColumn<bool>("prefsFile");
+    QTest::addColumn<int>("firstAnswer");
+    QTest::addColumn<int>("secondAnswer");
+    QTest::addColumn<int>("trashStatus"); // negative: no trash on the search path
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("trashRuns");
+    QTest::addColumn<bool>("writePreferences");
+
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    const QString remove = QStringLiteral("remove?");
+    const QString notFound = QStringLiteral("not found");
+    const QString send = QStringLiteral("send?");
+    const QString cannotSend = QStringLiteral("cannot send");
+
+    QTest::newRow("no, then no: second question at once, nothing sent")
+        << true << no << no << 0 << QStringList{remove, send} << false << true;
+    QTest::newRow("yes without a bundle: reported, then the second question")
+        << true << yes << no << 0 << QStringList{remove, notFound, send} << false << true;
+    QTest::newRow("no preferences file: no second question")
+        << false << no << yes << 0 << QStringList{remove} << false << true;
+    QTest::newRow("no preferences file after the bundle report")
+        << false << yes << yes << 0 << QStringList{remove, notFound} << false << true;
+    QTest::newRow("trash succeeds: quitting writes nothing")
+        << true << no << yes << 0 << QStringList{remove, send} << true << false;
+    QTest::newRow("trash fails") << true << no << yes << 3 << QStringList{remove, send, cannotSend} << true << true;
+    QTest::newRow("no trash on the search path")
+        << true << no << yes << -1 << QStringList{remove, send, cannotSend} << false << true;
+}
+
+void TestUninstallCommand::command()
+{
+    QFETCH(bool, prefsFile);
+    QFETCH(int, firstAnswer);
+    QFETCH(int, secondAnswer);
+    QFETCH(int, trashStatus);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, trashRuns);
+    QFETCH(bool, writePreferences);
+    if (firstAnswer == QMessageBox::Yes && QFileInfo::exists(QStringLiteral("/Applications/Vantrel.app")))
+        QSKIP("/Applications/Vantrel.app exists on this machine: Yes would remove it");
+
+    MainWindow w;
+    w.settings->sync(); // the event loop would have written the constructor's settings by now
+    const QString prefs = w.settings->fileName();
+    QVERIFY(QFile::exists(prefs));
+    if (!prefsFile)
+        QVERIFY(QFile::remove(prefs));
+    installTrash(trashStatus);
+
+    ModalCatcher catcher({QMessageBox::StandardButton(firstAnswer), QMessageBox::StandardButton(secondAnswer)},
+                         QMessageBox::No);
+    w.show_uninstall();
+    qputenv("PATH", m_path);
+
+    const QHash<QString, ModalCatcher::Box> expected{
+        {QStringLiteral("remove?"),
+         {QStringLiteral("Vantrel"), SPAN + QStringLiteral("Do you want to remove Vantrel from this computer?</span>"),
+          QMessageBox::Question, Qt::AutoText, QMessageBox::Yes | QMessageBox::No}},
+        {QStringLiteral("send?"),
+         {QStringLiteral("Vantrel"),
+          SPAN + QStringLiteral("Do you want to send Vantrel's preferences file to the Trash?</span>"),
+          QMessageBox::Question, Qt::AutoText, QMessageBox::Yes | QMessageBox::No}},
+        {QStringLiteral("not found"),
+         {QStringLiteral("Vantrel Error"),
+          QStringLiteral("<b>Error:</b><br>Vantrel.app was not found in /Applications."),
+          QMessageBox::Critical, Qt::AutoText, QMessageBox::Ok}},
+        {QStringLiteral("cannot send"),
+         {QStringLiteral("Vantrel Error"),
+          QStringLiteral("<b>Error:</b><br>Cannot send files \"") + prefs + QStringLiteral("\" and \"") + m_log
+              + QStringLiteral("\" to the Trash."),
+          QMessageBox::Critical, Qt::AutoText, QMessageBox::Ok}},
+    };
+    QCOMPARE(catcher.boxes.size(), boxes.size());
+    for (int i = 0; i < boxes.size(); ++i) {
+        const ModalCatcher::Box &want = expected.value(boxes.at(i));
+        const ModalCatcher::Box &got = catcher.boxes.at(i);
+        QCOMPARE(got.title, want.title);
+        QCOMPARE(got.text, want.text);
+        QCOMPARE(got.icon, want.icon);
+        QCOMPARE(got.textFormat, want.textFormat);
+        QCOMPARE(got.buttons, want.buttons);
+    }
+    QVERIFY(!QFileInfo::exists(vantrel::bundle_path(vantrel::_app_name)));
+
+    QCOMPARE(QFile::exists(m_record), trashRuns);
+    if (trashRuns)
+        QCOMPARE(recordedArguments(), (QStringList{prefs, m_log}));
+    QCOMPARE(w.writePreferences, writePreferences);
+
+    // Whether quitting stores the settings again, seen on a store whose file is gone.
+    QFile::remove(prefs);
+    w.quit_app();
+    w.settings->sync();
+    QCOMPARE(QFile::exists(prefs), writePreferences);
+}
+
+QTEST_MAIN(TestUninstallCommand)
+#include "tst_uninstall_command.moc"
