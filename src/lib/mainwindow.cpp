@@ -328,11 +328,8 @@ void MainWindow::read_settings()
     comboBox->clear();
     comboBox->addItems(settings->value(HISTORY_KEY, QStringList()).toStringList());
     lineEdit->setText(settings->value(LETTERS_KEY, QString()).toString());
-    font = QFont();
-    // A description that QFont refuses must leave the default font, not a half-parsed one.
-    QFont stored;
-    if (stored.fromString(settings->value(FONT_KEY, font.toString()).toString()))
-        font = stored;
+    font = m_defaultFont;
+    font.fromString(settings->value(FONT_KEY, font.toString()).toString()); // a refused description changes nothing
     settings->endGroup();
 
     settings->beginGroup(WINDOW_GROUP);

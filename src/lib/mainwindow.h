@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 #include "wordindex.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QMainWindow>
@@ -109,6 +110,10 @@ public:
     bool show_first_help = true;
 
 private:
+    // The application font before the user's font replaced it: what "the default font" is,
+    // since a default-constructed QFont follows the application font.
+    const QFont m_defaultFont = QApplication::font();
+
     void fdialog_destroyed();
     void set_font_style_sheet(const QFont &font);
 };

@@ -1,5 +1,6 @@
 #include "testprogram.h"
 
+#include "helptext.h"
 #include "program.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,9 @@ void init_test_program(const QString &dict, const QString &logFile)
     vantrel::_dict = dict;
     vantrel::logfile = logFile;
     vantrel::logger.setFile(logFile);
+    vantrel::_help_text = vantrel::make_help_text(vantrel::_app_name, vantrel::logfile);
+    vantrel::_about_text = vantrel::make_about_text(vantrel::_app_name, vantrel::_email, vantrel::_release,
+                                                    vantrel::_date, vantrel::_author, vantrel::_URL);
     // The names that address the settings store, as the main block sets them.
     QCoreApplication::setOrganizationName(vantrel::_author);
     QCoreApplication::setOrganizationDomain(vantrel::_domain);

@@ -270,6 +270,14 @@ void TestMainWindow::readWords_failures_data()
         << QByteArray("opst:stop\nno colon here\neno:one\n") << QByteArray() << prefix << stop;
     QTest::newRow("bytes that are not UTF-8")
         << QByteArray("opst:stop\nab\xff:x\n") << QByteArray() << prefix << stop;
+    QByteArray cut = xz_compress(QByteArray("opst:stop\n").repeated(20000) + "eno:one\n");
+    cut.chop(cut.size() / 2);
+    QTest::newRow("truncated xz keeps the entries decoded before the cut") << QByteArray() << cut << prefix << stop;
+    // One character more than the reader takes: the last line is not entered.
+    QByteArray tooLarge = QByteArray("opst:stop\n").repeated(int(vantrel::READ_MAX / 10));
+    tooLarge += "eno:one\n";
+    QTest::newRow("text longer than the limit") << tooLarge << QByteArray() << QStringLiteral("<b>Error:</b><br>\"")
+                                                << stop;
 }
 
 void TestMainWindow::readWords_failures()
@@ -287,9 +295,13 @@ void TestMainWindow::readWords_failures()
     MainWindow w;
     QCOMPARE(catcher.boxes.size(), 1);
     const QString canonical = vantrel::_std_file_name(vantrel::_dict);
-    QVERIFY2(catcher.boxes.at(0).text.startsWith(messageStart + canonical + QStringLiteral("\":\n")),
-             qPrintable(catcher.boxes.at(0).text));
-    QVERIFY(catcher.boxes.at(0).text.size() > messageStart.size() + canonical.size() + 3);
+    const QString &text = catcher.boxes.at(0).text;
+    if (messageStart.endsWith(QLatin1String("file \""))) {
+        QVERIFY2(text.startsWith(messageStart + canonical + QStringLiteral("\":\n")), qPrintable(text));
+        QVERIFY(text.size() > messageStart.size() + canonical.size() + 3);
+    } else {
+        QCOMPARE(text, messageStart + canonical + QStringLiteral("\" is too large; input truncated."));
+    }
     QCOMPARE(read_text_file(m_log).count(QStringLiteral(" ERROR \n")), 1);
 
     w.lineEdit->setText(QStringLiteral("stop"));

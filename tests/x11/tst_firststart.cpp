@@ -1,0 +1,130 @@
+// The first start of the built program under a real X server (xvfb-run, no window manager, so
+// a window's X geometry is the one the program gave it): the help opens beside the centred
+// window and is not shown again at the next start.
+#include "buildconfig.h"
+#include "placement.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString MAIN_TITLE = QStringLiteral("Vantrel v6.3");
+const QString HELP_TITLE = QStringLiteral("Vantrel Help");
+
+struct XWindow
+{
+    bool viewable = false;
+    QRect geometry;
+};
+
+// What the X server knows of the window named `name`; not viewable when there is none.
+XWindow xwindow(const QString &name)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), name});
+    if (!info.waitForFinished(5000) || info.exitCode() != 0)
+        return {};
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const auto number = [&out](const char *label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(out).captured(1).toInt();
+    };
+    XWindow window;
+    window.viewable = out.contains(QStringLiteral("Map State: IsViewable"));
+    window.geometry = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                            number("Height"));
+    return window;
+}
+
+} // namespace
+
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstStart_helpBesideCentredWindow_notAgainNextStart();
+
+private:
+    void start(QProcess &program) const;
+    void interrupt(QProcess &program) const;
+    QVariant storedShowHelp() const;
+
+    QTemporaryDir m_dir;
+};
+
+void TestFirstStart::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY(m_dir.isValid());
+    if (QProcess::execute(QStringLiteral("xwininfo"), {QStringLiteral("-version")}) != 0)
+        QSKIP("xwininfo (x11-utils) is not installed");
+}
+
+void TestFirstStart::start(QProcess &program) const
+{
+    // A new user: a home and settings folder of its own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral(".config")));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(m_dir.path());
+    program.start(QStringLiteral(VANTREL_EXECUTABLE), QStringList());
+    QVERIFY(program.waitForStarted());
+}
+
+void TestFirstStart::interrupt(QProcess &program) const
+{
+    ::kill(pid_t(program.processId()), SIGINT);
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY(program.readAllStandardError().contains("*** User break"));
+}
+
+QVariant TestFirstStart::storedShowHelp() const
+{
+    const QString file = m_dir.filePath(QStringLiteral(".config/") + QString::fromUtf8(vantrel::build::AUTHOR)
+                                        + QStringLiteral("/Vantrel.conf"));
+    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("General/ShowHelp"));
+}
+
+void TestFirstStart::firstStart_helpBesideCentredWindow_notAgainNextStart()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+
+    QProcess first;
+    start(first);
+    QTRY_VERIFY_WITH_TIMEOUT(xwindow(HELP_TITLE).viewable, 15000);
+    const XWindow main = xwindow(MAIN_TITLE);
+    const XWindow help = xwindow(HELP_TITLE);
+    QVERIFY(main.viewable);
+    QCOMPARE(main.geometry.topLeft(), vantrel::center_position(area, main.geometry.size()));
+    QCOMPARE(help.geometry.topLeft(),
+             vantrel::beside_position(area, main.geometry.topLeft(), main.geometry.size(), help.geometry.size()));
+    // Stored by the settings store on its own: the interrupt ends the program at once.
+    QTRY_COMPARE_WITH_TIMEOUT(storedShowHelp().toString(), QStringLiteral("false"), 5000);
+    interrupt(first);
+    QCOMPARE(storedShowHelp().toString(), QStringLiteral("false"));
+
+    QProcess second;
+    start(second);
+    QTRY_VERIFY_WITH_TIMEOUT(xwindow(MAIN_TITLE).viewable, 15000);
+    // The help would have been mapped together with the window; give it a moment all the same.
+    QTest::qWait(200);
+    QVERIFY(!xwindow(HELP_TITLE).viewable);
+    // Restored where the first start placed it.
+    QCOMPARE(xwindow(MAIN_TITLE).geometry, main.geometry);
+    interrupt(second);
+}
+
+QTEST_MAIN(TestFirstStart)
+#include "tst_firststart.moc"
