@@ -50,6 +50,31 @@ inline char *writeVarint(char *p, std::size_t v)
     return p;
 }
 
+// memcpy for the short keys and words of a word list, without a library call.
+inline void copySmall(char *dst, const char *src, std::size_t n)
+{
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(dst, src, n);
+            return;
+        }
+        std::uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    }
+}
+
 inline std::uint32_t tagOf(std::uint64_t h)
 {
     return std::uint32_t(h >> 32);
@@ -187,11 +212,17 @@ const char *WordIndex::findRecord(std::string_view key) const
 
 void WordIndex::grow()
 {
-    const unsigned bits = m_bits ? m_bits + 1 : MIN_BITS;
+    rehash(m_bits ? m_bits + 1 : MIN_BITS);
+}
+
+void WordIndex::rehash(unsigned bits)
+{
     if (bits > 32)
         throw std::length_error("WordIndex: too many keys");
     std::vector<std::uint64_t> table(std::size_t(1) << bits, 0);
     const std::size_t mask = table.size() - 1;
+    // The home slot is the tag's top bits, so the old table's order is (nearly) the new one's:
+    // the moves run through both tables in order.
     for (std::uint64_t slot : m_table) {
         if (!slot)
             continue;
@@ -202,6 +233,24 @@ void WordIndex::grow()
     }
     m_table.swap(table);
     m_bits = bits;
+}
+
+void WordIndex::reserve(std::size_t keys, std::size_t recordBytes)
+{
+    unsigned bits = m_bits ? m_bits : MIN_BITS;
+    while (bits < 32 && (std::max(keys, m_count) + PENDING) * 4 > (std::size_t(1) << bits) * 3)
+        ++bits;
+    if (bits != m_bits)
+        rehash(bits);
+    if (recordBytes > m_arenaCap - m_arenaSize && recordBytes < MAX_ARENA - m_arenaSize) {
+        const std::size_t cap = m_arenaSize + recordBytes;
+        char *p = static_cast<char *>(std::realloc(m_arena.get(), cap));
+        if (!p)
+            throw std::bad_alloc();
+        (void)m_arena.release();
+        m_arena.reset(p);
+        m_arenaCap = cap;
+    }
 }
 
 char *WordIndex::reserveArena(std::size_t bytes)
@@ -233,13 +282,11 @@ std::uint32_t WordIndex::writeRecord(std::string_view key, const std::vector<std
     const std::size_t offset = m_arenaSize;
     p = writeVarint(p, key.size());
     p = writeVarint(p, wordsBytes);
-    if (!key.empty())
-        std::memcpy(p, key.data(), key.size());
+    copySmall(p, key.data(), key.size());
     p += key.size();
     for (std::string_view w : words) {
         p = writeVarint(p, w.size());
-        if (!w.empty())
-            std::memcpy(p, w.data(), w.size());
+        copySmall(p, w.data(), w.size());
         p += w.size();
     }
     m_arenaSize += recBytes;

@@ -88,6 +88,9 @@ public:
         }
     }
 
+    // Makes room for about `keys` distinct keys and `recordBytes` bytes of entries (roughly the
+    // entries' text) without further growth; a hint only.
+    void reserve(std::size_t keys, std::size_t recordBytes);
     // Gives back unused arena capacity (the reader calls it when it is done).
     void squeeze();
     // Bytes of memory the index holds (arena capacity and table), for diagnostics.
@@ -140,6 +143,7 @@ private:
 
     const char *findRecord(std::string_view key) const;
     void grow();
+    void rehash(unsigned bits);
     char *reserveArena(std::size_t bytes);
     std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
     void insert(Pending p);

@@ -15,14 +15,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel {
 
+detail::ReaderBuffers detail::reader_buffers;
+
 namespace {
 
-constexpr std::size_t IN_CHUNK = std::size_t(1) << 20;     // compressed bytes per read()
-constexpr std::size_t OUT_INITIAL = std::size_t(256) << 10; // decoded bytes per decoder call
 
 QString lzma_message(lzma_ret ret)
 {
@@ -58,6 +59,12 @@ inline bool is_ascii_space(unsigned char c)
 {
     // The ASCII characters that QChar::isSpace accepts: TAB, LF, VT, FF, CR and the blank.
     return c == ' ' || (c >= 9 && c <= 13);
+}
+
+inline char lower_ascii(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return char(u | (unsigned(u - 'A') < 26u ? 0x20 : 0));
 }
 
 inline std::uint64_t load64(const char *p)
@@ -294,26 +301,24 @@ private:
         if (!stop)
             stop = e;
 
-        // Lower-case key and words into the scratch line; the index copies them.
+        // Lower-case key and words into the scratch line in one pass; the index copies them.
         const std::size_t n = std::size_t(stop - b);
         if (m_scratch.size() < n)
             m_scratch.resize(std::max(n, m_scratch.size() * 2));
         char *s = m_scratch.data();
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char c = static_cast<unsigned char>(b[i]);
-            s[i] = char(c | (unsigned(c - 'A') < 26u ? 0x20 : 0));
-        }
         const std::size_t keyLen = std::size_t(colon - b);
+        for (std::size_t i = 0; i < keyLen; ++i)
+            s[i] = lower_ascii(b[i]);
         m_words.clear();
-        std::size_t i = keyLen + 1;
-        while (i < n) {
-            while (i < n && is_ascii_space(static_cast<unsigned char>(s[i])))
-                ++i;
-            const std::size_t w = i;
-            while (i < n && !is_ascii_space(static_cast<unsigned char>(s[i])))
-                ++i;
-            if (i > w)
-                m_words.emplace_back(s + w, i - w);
+        char *w = s + keyLen;
+        for (const char *p = colon + 1; p < stop;) {
+            while (p < stop && is_ascii_space(static_cast<unsigned char>(*p)))
+                ++p;
+            char *start = w;
+            while (p < stop && !is_ascii_space(static_cast<unsigned char>(*p)))
+                *w++ = lower_ascii(*p++);
+            if (w > start)
+                m_words.emplace_back(start, std::size_t(w - start));
         }
         m_index.append(std::string_view(s, keyLen), m_words);
         return Go;
@@ -393,6 +398,34 @@ lzma_ret init_decoder(lzma_stream *strm)
 #endif
 }
 
+// The uncompressed size that a regular file's xz index gives, read through its footer; 0 when
+// unknown (not a regular file, stream padding or any other trailing data, a damaged index).
+std::uint64_t xz_uncompressed_size(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 2 * LZMA_STREAM_HEADER_SIZE)
+        return 0;
+    std::uint8_t footer[LZMA_STREAM_HEADER_SIZE];
+    if (::pread(fd, footer, sizeof footer, st.st_size - off_t(sizeof footer)) != ssize_t(sizeof footer))
+        return 0;
+    lzma_stream_flags flags;
+    if (lzma_stream_footer_decode(&flags, footer) != LZMA_OK || flags.backward_size > (std::uint64_t(1) << 20)
+        || off_t(flags.backward_size) > st.st_size - 2 * LZMA_STREAM_HEADER_SIZE)
+        return 0;
+    std::vector<std::uint8_t> buf(std::size_t(flags.backward_size));
+    const off_t at = st.st_size - off_t(sizeof footer) - off_t(buf.size());
+    if (::pread(fd, buf.data(), buf.size(), at) != ssize_t(buf.size()))
+        return 0;
+    lzma_index *index = nullptr;
+    std::uint64_t memlimit = std::uint64_t(16) << 20;
+    std::size_t pos = 0;
+    if (lzma_index_buffer_decode(&index, &memlimit, nullptr, buf.data(), &pos, buf.size()) != LZMA_OK)
+        return 0;
+    const std::uint64_t size = lzma_index_uncompressed_size(index);
+    lzma_index_end(index, nullptr);
+    return size;
+}
+
 ReadStatus failed(const QString &detail)
 {
     ReadStatus s;
@@ -408,8 +441,12 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
     if (const lzma_ret ret = init_decoder(strm); ret != LZMA_OK)
         return failed(lzma_message(ret));
 
-    std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[IN_CHUNK]);
-    std::size_t cap = OUT_INITIAL;
+    std::size_t inChunk = std::max<std::size_t>(1, detail::reader_buffers.in);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+        inChunk = std::min<std::size_t>(inChunk, std::size_t(st.st_size) + 1); // a small file: one read
+    std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[inChunk]);
+    std::size_t cap = std::max<std::size_t>(1, detail::reader_buffers.out);
     std::unique_ptr<char[]> out(new char[cap]);
     std::size_t filled = 0; // decoded bytes in `out`: the unterminated line, then new text
     lzma_action action = LZMA_RUN;
@@ -417,12 +454,19 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
     std::uint64_t inputBytes = 0;
     std::uint8_t head[6];             // the first input bytes, to tell a short file that is no xz
     Parser parser(index, readMax);
+    // To size the index once: the text's length from the xz index (no more than the limit lets
+    // in), and the entries per byte of the first decoded buffer.
+    std::uint64_t expectText = xz_uncompressed_size(fd);
+    if (readMax >= 0)
+        expectText = std::min<std::uint64_t>(expectText, std::uint64_t(readMax) + 1);
+    std::uint64_t decodedBytes = 0;
+    const std::size_t sizeBefore = std::size_t(index.size());
 
     for (;;) {
         if (strm->avail_in == 0 && action == LZMA_RUN) {
             ssize_t n;
             do
-                n = ::read(fd, in.get(), IN_CHUNK);
+                n = ::read(fd, in.get(), inChunk);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
                 const int err = errno;
@@ -453,6 +497,19 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
         std::size_t consumed = 0;
         if (parser.feed(out.get(), filled, atEnd, consumed) == Parser::Stop)
             return parser.status;
+        if (expectText && decodedBytes + consumed >= (std::uint64_t(64) << 10)) {
+            // Distinct keys per byte so far, times the length to come; a hint, so capped: the
+            // table never starts larger than 4 M slots from it (32 MiB).
+            decodedBytes += consumed;
+            index.commit();
+            const double perByte = double(std::max<std::size_t>(index.size(), sizeBefore) - sizeBefore) / double(decodedBytes);
+            const std::uint64_t keys = std::min<std::uint64_t>(
+                {std::uint64_t(perByte * double(expectText) * 1.05) + 16, expectText / 8, std::uint64_t(3) << 20});
+            index.reserve(std::size_t(keys), std::size_t(double(expectText - std::min(expectText, decodedBytes)) * 1.1));
+            expectText = 0;
+        } else {
+            decodedBytes += consumed;
+        }
         if (atEnd)
             return parser.status;
         if (ret != LZMA_OK) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace vantrel {
 
 struct ReadStatus
@@ -23,5 +25,17 @@ ReadStatus read_word_list(const QString &path, WordIndex &index, qint64 readMax)
 
 // Same over an open file descriptor, read from its current position; does not close `fd`.
 ReadStatus read_word_list_fd(int fd, WordIndex &index, qint64 readMax);
+
+namespace detail {
+// Buffer sizes of the reader: compressed bytes per read() and decoded bytes per decoder call
+// (the decoded buffer grows while one line fills it). Only tests and the fuzzer change them, to
+// put line ends and multi-byte characters at buffer boundaries; not thread-safe.
+struct ReaderBuffers
+{
+    std::size_t in = std::size_t(1) << 20;
+    std::size_t out = std::size_t(256) << 10;
+};
+extern ReaderBuffers reader_buffers;
+} // namespace detail
 
 } // namespace vantrel

@@ -53,6 +53,21 @@ QStringList L(std::initializer_list<const char *> lines = {})
     return list;
 }
 
+// Sets the reader's buffer sizes for one scope (0: the default).
+struct Buffers
+{
+    Buffers(std::size_t in, std::size_t out)
+    {
+        if (in)
+            vantrel::detail::reader_buffers.in = in;
+        if (out)
+            vantrel::detail::reader_buffers.out = out;
+    }
+    ~Buffers() { vantrel::detail::reader_buffers = vantrel::detail::ReaderBuffers(); }
+    Buffers(const Buffers &) = delete;
+    Buffers &operator=(const Buffers &) = delete;
+};
+
 const char *kindName(ReadStatus::Kind k)
 {
     return k == ReadStatus::Ok ? "Ok" : k == ReadStatus::TooLarge ? "TooLarge" : "Failed";
@@ -73,6 +88,7 @@ private slots:
     void crlfAcrossBuffers();
     void lineLongerThanBuffer();
     void hugeLineStopsAtLimit();
+    void smallBuffersOnLongText();
     void readMaxReal_data();
     void readMaxReal();
 
@@ -91,6 +107,7 @@ private slots:
     void index_basics();
     void index_replaceAndEmpty();
     void index_manyKeys();
+    void index_reserve();
     void index_appendCommit();
     void index_copyMove();
 
@@ -245,12 +262,19 @@ void TestReader::cases()
     QFETCH(QStringList, entries);
     QFETCH(QString, detail);
 
-    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+    // Each case from a single-block and a multi-block file, with the reader's buffers at their
+    // sizes and at a few bytes, so that line ends and characters straddle buffer boundaries.
+    const std::pair<std::size_t, std::size_t> buffers[] = {{0, 0}, {1, 1}, {3, 2}, {7, 5}, {0, 3}};
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock})
+    for (const auto &[in, out] : buffers) {
+        const Buffers set(in, out);
         WordIndex index;
         const ReadStatus status = readText(text, readMax, index, layout);
-        QVERIFY2(status.kind == kind, qPrintable(QStringLiteral("%1 instead of %2: %3")
+        QVERIFY2(status.kind == kind, qPrintable(QStringLiteral("%1 instead of %2 (buffers %4/%5): %3")
                                                      .arg(QLatin1String(kindName(status.kind)),
-                                                          QLatin1String(kindName(kind)), status.detail)));
+                                                          QLatin1String(kindName(kind)), status.detail)
+                                                     .arg(in)
+                                                     .arg(out)));
         QCOMPARE(dump(index), entries);
         QCOMPARE(index.size(), entries.size());
         if (kind == ReadStatus::Failed)
@@ -346,6 +370,26 @@ void TestReader::hugeLineStopsAtLimit()
         const ReadStatus status2 = readText(text, UNLIMITED, index2, layout);
         QCOMPARE(status2.kind, ReadStatus::Failed);
         QVERIFY2(status2.detail.contains(QStringLiteral("line 2: no colon")), qPrintable(status2.detail));
+    }
+}
+
+void TestReader::smallBuffersOnLongText()
+{
+    // Many lines, all three line ends, multi-byte characters, read through buffers of 1 to 13
+    // bytes: the same index as with the default buffers.
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "k" + QByteArray::number(i) + (i % 3 ? "\xc3\xa9" : "") + ":w" + QByteArray::number(i)
+                + (i % 5 ? " \xe2\x82\xac" : "") + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+    }
+    WordIndex expected;
+    QCOMPARE(readText(text, UNLIMITED, expected, XzLayout::MultiBlock).kind, ReadStatus::Ok);
+    QCOMPARE(expected.size(), 3000);
+    for (std::size_t out : {std::size_t(1), std::size_t(2), std::size_t(13)}) {
+        const Buffers set(out + 2, out);
+        WordIndex index;
+        QCOMPARE(readText(text, UNLIMITED, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
+        QCOMPARE(dump(index), dump(expected));
     }
 }
 
@@ -614,6 +658,22 @@ void TestReader::index_manyKeys()
         ++keys;
     });
     QCOMPARE(keys, n);
+}
+
+void TestReader::index_reserve()
+{
+    WordIndex index;
+    index.set("abc", {"cab"});
+    index.reserve(100000, 1 << 20);
+    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+    for (int i = 0; i < 100000; ++i)
+        index.append("k" + std::to_string(i), {"w"});
+    index.commit();
+    QCOMPARE(index.size(), 100001);
+    QCOMPARE(*index.find(QStringLiteral("k99999")), QStringList{QStringLiteral("w")});
+    index.reserve(10, 10); // never shrinks
+    QCOMPARE(index.size(), 100001);
+    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
 }
 
 void TestReader::index_appendCommit()
