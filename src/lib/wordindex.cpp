@@ -168,13 +168,9 @@ void WordIndex::clear()
 
 void WordIndex::squeeze()
 {
-    if (m_arenaCap > m_arenaSize && m_arenaSize) {
-        if (char *p = static_cast<char *>(std::realloc(m_arena.get(), m_arenaSize))) {
-            (void)m_arena.release();
-            m_arena.reset(p);
-            m_arenaCap = m_arenaSize;
-        }
-    }
+    // A failed shrink keeps the larger block, which is still valid.
+    if (m_arenaCap > m_arenaSize && m_arenaSize)
+        (void)resizeArena(m_arenaSize);
 }
 
 qsizetype WordIndex::countWords(const Record &r)
@@ -243,14 +239,20 @@ void WordIndex::reserve(std::size_t keys, std::size_t recordBytes)
     if (bits != m_bits)
         rehash(bits);
     if (recordBytes > m_arenaCap - m_arenaSize && recordBytes < MAX_ARENA - m_arenaSize) {
-        const std::size_t cap = m_arenaSize + recordBytes;
-        char *p = static_cast<char *>(std::realloc(m_arena.get(), cap));
-        if (!p)
+        if (!resizeArena(m_arenaSize + recordBytes))
             throw std::bad_alloc();
-        (void)m_arena.release();
-        m_arena.reset(p);
-        m_arenaCap = cap;
     }
+}
+
+bool WordIndex::resizeArena(std::size_t cap)
+{
+    char *p = static_cast<char *>(std::realloc(m_arena.get(), cap));
+    if (!p)
+        return false;
+    (void)m_arena.release(); // realloc has already moved or freed the old block
+    m_arena.reset(p);
+    m_arenaCap = cap;
+    return true;
 }
 
 char *WordIndex::reserveArena(std::size_t bytes)
@@ -262,12 +264,8 @@ char *WordIndex::reserveArena(std::size_t bytes)
         std::size_t cap = m_arenaCap ? m_arenaCap : std::size_t(64) * 1024;
         while (cap < need)
             cap = cap > MAX_ARENA / 2 ? MAX_ARENA : cap * 2;
-        char *p = static_cast<char *>(std::realloc(m_arena.get(), cap));
-        if (!p)
+        if (!resizeArena(cap))
             throw std::bad_alloc();
-        (void)m_arena.release();
-        m_arena.reset(p);
-        m_arenaCap = cap;
     }
     return m_arena.get() + m_arenaSize;
 }

@@ -145,6 +145,7 @@ private:
     void grow();
     void rehash(unsigned bits);
     char *reserveArena(std::size_t bytes);
+    bool resizeArena(std::size_t cap);
     std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
     void insert(Pending p);
 
