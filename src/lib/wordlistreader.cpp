@@ -24,7 +24,6 @@ detail::ReaderBuffers detail::reader_buffers;
 
 namespace {
 
-
 QString lzma_message(lzma_ret ret)
 {
     // The texts that the xz tool shows for these codes.
@@ -400,20 +399,20 @@ lzma_ret init_decoder(lzma_stream *strm)
 
 // The uncompressed size that a regular file's xz index gives, read through its footer; 0 when
 // unknown (not a regular file, stream padding or any other trailing data, a damaged index).
-std::uint64_t xz_uncompressed_size(int fd)
+// `st` is the file's status, or null when it could not be had.
+std::uint64_t xz_uncompressed_size(int fd, const struct stat *st)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 2 * LZMA_STREAM_HEADER_SIZE)
+    if (!st || !S_ISREG(st->st_mode) || st->st_size < 2 * LZMA_STREAM_HEADER_SIZE)
         return 0;
     std::uint8_t footer[LZMA_STREAM_HEADER_SIZE];
-    if (::pread(fd, footer, sizeof footer, st.st_size - off_t(sizeof footer)) != ssize_t(sizeof footer))
+    if (::pread(fd, footer, sizeof footer, st->st_size - off_t(sizeof footer)) != ssize_t(sizeof footer))
         return 0;
     lzma_stream_flags flags;
     if (lzma_stream_footer_decode(&flags, footer) != LZMA_OK || flags.backward_size > (std::uint64_t(1) << 20)
-        || off_t(flags.backward_size) > st.st_size - 2 * LZMA_STREAM_HEADER_SIZE)
+        || off_t(flags.backward_size) > st->st_size - 2 * LZMA_STREAM_HEADER_SIZE)
         return 0;
     std::vector<std::uint8_t> buf(std::size_t(flags.backward_size));
-    const off_t at = st.st_size - off_t(sizeof footer) - off_t(buf.size());
+    const off_t at = st->st_size - off_t(sizeof footer) - off_t(buf.size());
     if (::pread(fd, buf.data(), buf.size(), at) != ssize_t(buf.size()))
         return 0;
     lzma_index *index = nullptr;
@@ -424,6 +423,18 @@ std::uint64_t xz_uncompressed_size(int fd)
     const std::uint64_t size = lzma_index_uncompressed_size(index);
     lzma_index_end(index, nullptr);
     return size;
+}
+
+// Sizes the index once, from a sample: the distinct keys per byte of the `decoded` bytes read so
+// far (the index held `sizeBefore` keys before them), times the `expected` length of the text.
+// A hint, so capped: the table never starts larger than 4 M slots from it (32 MiB).
+void reserve_from_sample(WordIndex &index, std::size_t sizeBefore, std::uint64_t decoded, std::uint64_t expected)
+{
+    index.commit();
+    const double perByte = double(std::max<std::size_t>(index.size(), sizeBefore) - sizeBefore) / double(decoded);
+    const std::uint64_t keys = std::min<std::uint64_t>(
+        {std::uint64_t(perByte * double(expected) * 1.05) + 16, expected / 8, std::uint64_t(3) << 20});
+    index.reserve(std::size_t(keys), std::size_t(double(expected - std::min(expected, decoded)) * 1.1));
 }
 
 ReadStatus failed(const QString &detail)
@@ -441,9 +452,10 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
     if (const lzma_ret ret = init_decoder(strm); ret != LZMA_OK)
         return failed(lzma_message(ret));
 
-    std::size_t inChunk = std::max<std::size_t>(1, detail::reader_buffers.in);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+    const bool haveStat = ::fstat(fd, &st) == 0;
+    std::size_t inChunk = std::max<std::size_t>(1, detail::reader_buffers.in);
+    if (haveStat && S_ISREG(st.st_mode) && st.st_size >= 0)
         inChunk = std::min<std::size_t>(inChunk, std::size_t(st.st_size) + 1); // a small file: one read
     std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[inChunk]);
     std::size_t cap = std::max<std::size_t>(1, detail::reader_buffers.out);
@@ -452,11 +464,11 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
     lzma_action action = LZMA_RUN;
     bool anyInput = false;
     std::uint64_t inputBytes = 0;
-    std::uint8_t head[6];             // the first input bytes, to tell a short file that is no xz
+    std::uint8_t head[6]; // the first input bytes, to tell a short file that is no xz
     Parser parser(index, readMax);
-    // To size the index once: the text's length from the xz index (no more than the limit lets
-    // in), and the entries per byte of the first decoded buffer.
-    std::uint64_t expectText = xz_uncompressed_size(fd);
+    // The text's length from the xz index, no more than the limit lets in: with the first 64 KiB
+    // decoded, it sizes the index once.
+    std::uint64_t expectText = xz_uncompressed_size(fd, haveStat ? &st : nullptr);
     if (readMax >= 0)
         expectText = std::min<std::uint64_t>(expectText, std::uint64_t(readMax) + 1);
     std::uint64_t decodedBytes = 0;
@@ -497,18 +509,10 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
         std::size_t consumed = 0;
         if (parser.feed(out.get(), filled, atEnd, consumed) == Parser::Stop)
             return parser.status;
-        if (expectText && decodedBytes + consumed >= (std::uint64_t(64) << 10)) {
-            // Distinct keys per byte so far, times the length to come; a hint, so capped: the
-            // table never starts larger than 4 M slots from it (32 MiB).
-            decodedBytes += consumed;
-            index.commit();
-            const double perByte = double(std::max<std::size_t>(index.size(), sizeBefore) - sizeBefore) / double(decodedBytes);
-            const std::uint64_t keys = std::min<std::uint64_t>(
-                {std::uint64_t(perByte * double(expectText) * 1.05) + 16, expectText / 8, std::uint64_t(3) << 20});
-            index.reserve(std::size_t(keys), std::size_t(double(expectText - std::min(expectText, decodedBytes)) * 1.1));
+        decodedBytes += consumed;
+        if (expectText && decodedBytes >= (std::uint64_t(64) << 10)) {
+            reserve_from_sample(index, sizeBefore, decodedBytes, expectText);
             expectText = 0;
-        } else {
-            decodedBytes += consumed;
         }
         if (atEnd)
             return parser.status;

@@ -2,6 +2,7 @@
 // fixtures, each case read both from a single-block file and from a multi-block one (the latter
 // goes through the threaded decoder).
 
+#include "testprogram.h"
 #include "wordindex.h"
 #include "wordlistreader.h"
 #include "xzfixture.h"
@@ -421,9 +422,7 @@ void TestReader::emptyFile()
 {
     // A file of no bytes at all reads as an empty text, like an xz file of an empty text.
     const QString file = path(QStringLiteral("empty.xz"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.close();
+    QVERIFY(write_raw_file(file, QByteArray()));
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, ReadStatus::Ok);
@@ -452,10 +451,7 @@ void TestReader::notXz()
     const QString file = path(QStringLiteral("plain.txt.xz"));
     for (const QByteArray &bytes : {QByteArray("opst:stop\n"), QByteArray("opst:stop pots tops spot post\n"),
                                     QByteArray("\xfd"), QByteArray("\x1f\x8b\x08\x00gzip data")}) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        QVERIFY(write_raw_file(file, bytes));
         WordIndex index;
         const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
         QCOMPARE(status.kind, ReadStatus::Failed);
@@ -475,10 +471,7 @@ void TestReader::truncatedXz()
         QVERIFY(!xz.isEmpty());
         for (qsizetype cut : {qsizetype(1), qsizetype(30), xz.size() / 2, xz.size() - 13}) {
             const QString file = path(QStringLiteral("cut.xz"));
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(xz.left(cut));
-            f.close();
+            QVERIFY(write_raw_file(file, xz.left(cut)));
             WordIndex index;
             const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
             QCOMPARE(status.kind, ReadStatus::Failed);
@@ -506,10 +499,7 @@ void TestReader::corruptXz()
         for (qsizetype at : {qsizetype(13), good.size() / 2}) {
             QByteArray xz = good;
             xz[at] = char(xz.at(at) ^ 0x55);
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(xz);
-            f.close();
+            QVERIFY(write_raw_file(file, xz));
             WordIndex index;
             const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
             QCOMPARE(status.kind, ReadStatus::Failed);
@@ -523,10 +513,7 @@ void TestReader::corruptXz()
 void TestReader::trailingGarbage()
 {
     const QString file = path(QStringLiteral("garbage.xz"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(xz_compress("a:b\n") + "garbage!");
-    f.close();
+    QVERIFY(write_raw_file(file, xz_compress("a:b\n") + "garbage!"));
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, ReadStatus::Failed);
@@ -537,10 +524,8 @@ void TestReader::concatenatedStreams()
 {
     // Two streams, the first ending inside a line, and stream padding between them.
     const QString file = path(QStringLiteral("two.xz"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(xz_compress("a:b\nc:", XzLayout::SingleBlock) + QByteArray(8, '\0') + xz_compress("d\ne:f\n"));
-    f.close();
+    const QByteArray padding(8, '\0');
+    QVERIFY(write_raw_file(file, xz_compress("a:b\nc:", XzLayout::SingleBlock) + padding + xz_compress("d\ne:f\n")));
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, ReadStatus::Ok);
@@ -563,10 +548,7 @@ void TestReader::xzToolSingleBlock()
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 0);
     const QString file = path(QStringLiteral("tool.xz"));
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(p.readAllStandardOutput());
-    f.close();
+    QVERIFY(write_raw_file(file, p.readAllStandardOutput()));
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, ReadStatus::Ok);

@@ -147,14 +147,7 @@ void TestSettings::firstStart_defaultsWrittenAtOnce()
     QCOMPARE(w.size(), DEFAULT_SIZE);
 
     // Written by the constructor, before the window was ever shown.
-    const QSettings store;
-    QCOMPARE(storedKeys(), sortedAllKeys());
-    QCOMPARE(store.value(SHOW_HELP), QVariant(true));
-    QCOMPARE(store.value(HISTORY).toStringList(), QStringList());
-    QCOMPARE(store.value(LETTERS), QVariant(QString()));
-    QCOMPARE(store.value(FONT), QVariant(m_defaultFont.toString()));
-    QCOMPARE(store.value(POSITION), QVariant(QPoint(100, 100)));
-    QCOMPARE(store.value(SIZE), QVariant(DEFAULT_SIZE));
+    verifyStoreHoldsWindow(w);
     QVERIFY(!QFile::exists(m_log));
 }
 
@@ -394,14 +387,7 @@ void TestSettings::setToDefaults_yes_storesDefaultsAndCentres()
     QTRY_COMPARE(w.pos(), centred);
     QVERIFY(w.isVisible() && !w.isMinimized());
 
-    const QSettings store;
-    QCOMPARE(storedKeys(), sortedAllKeys());
-    QCOMPARE(store.value(SHOW_HELP), QVariant(true));
-    QCOMPARE(store.value(HISTORY).toStringList(), QStringList());
-    QCOMPARE(store.value(LETTERS), QVariant(QString()));
-    QCOMPARE(store.value(FONT), QVariant(m_defaultFont.toString()));
-    QCOMPARE(store.value(POSITION), QVariant(centred));
-    QCOMPARE(store.value(SIZE), QVariant(DEFAULT_SIZE));
+    verifyStoreHoldsWindow(w);
 
     QCOMPARE(w.styleSheet(), styleSheet);
     QCOMPARE(QApplication::font().toString(), appFont);

@@ -1,3 +1,4 @@
+#include "testprogram.h"
 #include "uninstall.h"
 
 #include <QDir>
@@ -38,8 +39,8 @@ private slots:
 
     void removeTree_nestedFoldersAndFiles();
     void removeTree_linkToOutsideFolderInside();
+    void removeTree_topIsLinkToFolder_data();
     void removeTree_topIsLinkToFolder();
-    void removeTree_topIsLinkWithTrailingSlash();
     void removeTree_danglingLinks();
     void removeTree_topIsFile();
     void removeTree_nothingThere();
@@ -80,8 +81,7 @@ QByteArray because(const char *what)
 
 bool makeFile(const QString &path, const QByteArray &content = QByteArrayLiteral("x"))
 {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    return write_raw_file(path, content);
 }
 
 bool makeLink(const QString &target, const QString &link)
@@ -230,24 +230,17 @@ void TestUninstall::removeTree_linkToOutsideFolderInside()
     QVERIFY(!lexists(top));
 }
 
-void TestUninstall::removeTree_topIsLinkToFolder()
+void TestUninstall::removeTree_topIsLinkToFolder_data()
 {
-    QTemporaryDir dir, outside;
-    QVERIFY(dir.isValid() && outside.isValid());
-    const QString target = outside.filePath(QStringLiteral("Real.app"));
-    QVERIFY(makeTree(target));
-    const QStringList before = snapshot(outside.path());
-    const QString link = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeLink(target, link));
-
-    const bool removed = remove_tree(link);
-    QCOMPARE(snapshot(outside.path()), before);
-    QVERIFY(removed);
-    QVERIFY(!lexists(link));
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("plain") << QString();
+    // "link/" names the target for most calls: the link itself must still be what goes.
+    QTest::newRow("trailing slashes") << QStringLiteral("//");
 }
 
-void TestUninstall::removeTree_topIsLinkWithTrailingSlash()
+void TestUninstall::removeTree_topIsLinkToFolder()
 {
+    QFETCH(QString, suffix);
     QTemporaryDir dir, outside;
     QVERIFY(dir.isValid() && outside.isValid());
     const QString target = outside.filePath(QStringLiteral("Real.app"));
@@ -256,7 +249,7 @@ void TestUninstall::removeTree_topIsLinkWithTrailingSlash()
     const QString link = dir.filePath(QStringLiteral("Vantrel.app"));
     QVERIFY(makeLink(target, link));
 
-    const bool removed = remove_tree(link + QStringLiteral("//"));
+    const bool removed = remove_tree(link + suffix);
     QCOMPARE(snapshot(outside.path()), before);
     QVERIFY(removed);
     QVERIFY(!lexists(link));
