@@ -9,8 +9,8 @@
 //     (listWidget->clear(); addItems(*index.find(key))), on the offscreen platform.
 // Prints each figure and the ratio load / decompress.
 
-#include "wordindex.h"
-#include "wordlistreader.h"
+#include "words/wordindex.h"
+#include "words/wordlistreader.h"
 
 #include <QApplication>
 #include <QListWidget>

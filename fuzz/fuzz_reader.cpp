@@ -13,8 +13,8 @@
 // reference implementation of the word-list rules, and the two results (kind, line of the failure, every
 // index entry) must agree.
 
-#include "wordindex.h"
-#include "wordlistreader.h"
+#include "words/wordindex.h"
+#include "words/wordlistreader.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,9 @@
 #include "testprogram.h"
 
-#include "helptext.h"
-#include "program.h"
+#include "program/helptext.h"
+#include "program/program.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSettings>
 
 void init_test_program(const QString &dict, const QString &logFile)
@@ -27,23 +26,4 @@ void clear_test_settings()
     QSettings settings;
     settings.clear();
     settings.sync();
-}
-
-QString shipped_word_list()
-{
-    return QStringLiteral(VANTREL_SOURCE_DIR "/data/anagramByKey.txt.xz");
-}
-
-QString read_text_file(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
-bool write_raw_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }

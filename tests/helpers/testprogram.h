@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testfiles.h"
+
 #include <QString>
 
 // Sets the program-wide values as the start-up does, then points the word list and the log at
@@ -9,10 +11,3 @@ void init_test_program(const QString &dict, const QString &logFile);
 
 // Empties the settings store (which lies in the test's own settings folder).
 void clear_test_settings();
-
-// The shipped word list in the source tree.
-QString shipped_word_list();
-
-QString read_text_file(const QString &path);
-
-bool write_raw_file(const QString &path, const QByteArray &bytes);

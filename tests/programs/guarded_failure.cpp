@@ -1,7 +1,7 @@
 // Runs a block under the program's top-level error handler and fails in the way that the
 // first argument names, so that tests can watch the handler from outside the process.
-#include "errorhandler.h"
-#include "program.h"
+#include "startup/errorhandler.h"
+#include "program/program.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "fontcss.h"
-#include "lightDarkStyles.h"
-#include "mainwindow.h"
-#include "program.h"
+#include "ui/fontcss.h"
+#include "ui/lightDarkStyles.h"
+#include "ui/mainwindow.h"
+#include "program/program.h"
 #include "testprogram.h"
 #include "xzfixture.h"
 

@@ -1,4 +1,4 @@
-#include "filename.h"
+#include "platform/filename.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "fontcss.h"
+#include "ui/fontcss.h"
 
 #include <QFont>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The main window's form, built on a bare QMainWindow.
 
-#include "ui_mainwindow.h"
+#include "ui/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // The help dialog, the About box and the first-start help through the real MainWindow.
-#include "helptext.h"
-#include "mainwindow.h"
+#include "program/helptext.h"
+#include "ui/mainwindow.h"
 #include "modalcatcher.h"
-#include "placement.h"
-#include "program.h"
-#include "simpledialog.h"
-#include "startup.h"
+#include "ui/placement.h"
+#include "program/program.h"
+#include "ui/simpledialog.h"
+#include "startup/startup.h"
 #include "testprogram.h"
 #include "xzfixture.h"
 

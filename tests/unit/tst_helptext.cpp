@@ -1,4 +1,4 @@
-#include "helptext.h"
+#include "program/helptext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "identification.h"
+#include "program/identification.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "logger.h"
+#include "program/logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "filename.h"
-#include "mainwindow.h"
+#include "platform/filename.h"
+#include "ui/mainwindow.h"
 #include "modalcatcher.h"
-#include "placement.h"
-#include "program.h"
+#include "ui/placement.h"
+#include "program/program.h"
 #include "testprogram.h"
 #include "xzfixture.h"
 

@@ -1,9 +1,9 @@
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 #include "modalcatcher.h"
-#include "program.h"
-#include "simpledialog.h"
+#include "program/program.h"
+#include "ui/simpledialog.h"
 #include "testprogram.h"
-#include "uninstall.h"
+#include "platform/uninstall.h"
 #include "xzfixture.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The form palette, as the window has it right after setupUi on a bare QMainWindow.
 
-#include "ui_mainwindow.h"
+#include "ui/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The settings store through the real MainWindow. The store lies in the test's own settings
 // folder. A separate QSettings reads it: within one process it sees the window's writes at once,
 // so an emptied store shows whether an operation wrote anything.
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 #include "modalcatcher.h"
-#include "placement.h"
-#include "simpledialog.h"
+#include "ui/placement.h"
+#include "ui/simpledialog.h"
 #include "testprogram.h"
 #include "xzfixture.h"
 

@@ -1,8 +1,8 @@
 // The light and dark style sheets: their text form, that Qt takes them without a
 // warning, and what they paint on the form's widgets.
 
-#include "lightDarkStyles.h"
-#include "ui_mainwindow.h"
+#include "ui/lightDarkStyles.h"
+#include "ui/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

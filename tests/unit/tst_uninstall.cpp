@@ -1,5 +1,5 @@
 #include "testprogram.h"
-#include "uninstall.h"
+#include "platform/uninstall.h"
 
 #include <QDir>
 #include <QDirIterator>

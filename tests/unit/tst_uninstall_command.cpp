@@ -1,10 +1,10 @@
 // The uninstall command through the real window: its questions, its reports, the stand-in `trash`
 // tool it starts and the flag that keeps quitting from writing the settings again.
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 #include "modalcatcher.h"
-#include "program.h"
+#include "program/program.h"
 #include "testprogram.h"
-#include "uninstall.h"
+#include "platform/uninstall.h"
 #include "xzfixture.h"
 
 #include <QDir>

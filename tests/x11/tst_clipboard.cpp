@@ -1,5 +1,5 @@
 // The clipboard commands through the real MainWindow and the X server's clipboard (xvfb-run).
-#include "mainwindow.h"
+#include "ui/mainwindow.h"
 #include "testprogram.h"
 #include "xzfixture.h"
 

@@ -1,8 +1,8 @@
 // The first start of the built program under a real X server (xvfb-run, no window manager, so
 // a window's X geometry is the one the program gave it): the help opens beside the centred
 // window and is not shown again at the next start.
-#include "buildconfig.h"
-#include "placement.h"
+#include "program/buildconfig.h"
+#include "ui/placement.h"
 
 #include <QGuiApplication>
 #include <QProcess>

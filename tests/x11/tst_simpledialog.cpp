@@ -1,7 +1,7 @@
 // SimpleDialog under a real X server (xvfb-run, 1280x1024). No window manager runs, so a window's
 // frame geometry equals its geometry and the X server places windows where they are moved to.
-#include "placement.h"
-#include "simpledialog.h"
+#include "ui/placement.h"
+#include "ui/simpledialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,0 +1,197 @@
+#include "platform/filename.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+std::optional<QString> environmentValue(const QString &name)
+{
+    const QByteArray key = name.toLocal8Bit();
+    if (key.isEmpty() || !qEnvironmentVariableIsSet(key.constData()))
+        return std::nullopt;
+    return qEnvironmentVariable(key.constData());
+}
+
+QString joinPath(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+std::optional<QString> readLink(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return std::nullopt;
+    QByteArray target(st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return std::nullopt;
+        if (n < target.size()) {
+            target.truncate(n);
+            return QFile::decodeName(target);
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Resolves `rest` against the already resolved absolute `path`. `seen` maps each link met so far
+// to its resolution, or to nothing while it is being resolved, which marks a loop.
+bool joinResolved(QString &path, const QString &rest, QHash<QString, std::optional<QString>> &seen)
+{
+    QString remaining = rest;
+    if (remaining.startsWith(QLatin1Char('/')))
+        path = QStringLiteral("/");
+    QStringList parts = remaining.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            path = parentOf(path);
+            continue;
+        }
+        const QString next = joinPath(path, part);
+        const std::optional<QString> target = readLink(next);
+        if (!target) {
+            path = next;
+            continue;
+        }
+        const auto known = seen.constFind(next);
+        if (known != seen.cend()) {
+            if (known->has_value()) {
+                path = **known;
+                continue;
+            }
+            // A loop: keep the rest as written below the link.
+            path = next;
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                path = joinPath(path, parts.at(j));
+            return false;
+        }
+        seen.insert(next, std::nullopt);
+        if (!joinResolved(path, *target, seen)) {
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                path = joinPath(path, parts.at(j));
+            return false;
+        }
+        seen.insert(next, path);
+    }
+    return true;
+}
+
+} // namespace
+
+QString expand_environment(const QString &name)
+{
+    QString result;
+    result.reserve(name.size());
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const QChar c = name.at(i);
+        if (c != QLatin1Char('$') || i + 1 >= name.size()) {
+            result += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        QString var;
+        if (name.at(end) == QLatin1Char('{')) {
+            const qsizetype close = name.indexOf(QLatin1Char('}'), end + 1);
+            if (close < 0) {
+                result += c;
+                ++i;
+                continue;
+            }
+            var = name.mid(end + 1, close - end - 1);
+            end = close + 1;
+        } else {
+            while (end < name.size() && isNameChar(name.at(end)))
+                ++end;
+            var = name.mid(i + 1, end - i - 1);
+            if (var.isEmpty()) {
+                result += c;
+                ++i;
+                continue;
+            }
+        }
+        if (const std::optional<QString> value = environmentValue(var))
+            result += *value; // inserted text is not expanded again
+        else
+            result += QStringView(name).mid(i, end - i);
+        i = end;
+    }
+    return result;
+}
+
+QString expand_tilde(const QString &name)
+{
+    if (!name.startsWith(QLatin1Char('~')))
+        return name;
+    qsizetype slash = name.indexOf(QLatin1Char('/'), 1);
+    if (slash < 0)
+        slash = name.size();
+    QString home;
+    if (slash == 1) {
+        if (const std::optional<QString> value = environmentValue(QStringLiteral("HOME"))) {
+            home = *value;
+        } else {
+            const struct passwd *pw = ::getpwuid(::getuid());
+            if (!pw)
+                return name;
+            home = QFile::decodeName(pw->pw_dir);
+        }
+    } else {
+        const QByteArray user = QFile::encodeName(name.mid(1, slash - 1));
+        const struct passwd *pw = ::getpwnam(user.constData());
+        if (!pw)
+            return name;
+        home = QFile::decodeName(pw->pw_dir);
+    }
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    const QString result = home + name.mid(slash);
+    return result.isEmpty() ? QStringLiteral("/") : result;
+}
+
+QString resolve_path(const QString &name)
+{
+    QString path = QStringLiteral("/");
+    QHash<QString, std::optional<QString>> seen;
+    const QString absolute = name.startsWith(QLatin1Char('/')) ? name : joinPath(QDir::currentPath(), name);
+    joinResolved(path, absolute, seen);
+    return path;
+}
+
+QString _std_file_name(const QString &fn)
+{
+    // File names on POSIX systems have no case normalisation.
+    return resolve_path(expand_tilde(expand_environment(fn)));
+}
+
+} // namespace vantrel

@@ -1,0 +1,82 @@
+#include "startup/startup.h"
+
+#include "program/buildconfig.h"
+#include "startup/errorhandler.h"
+#include "program/helptext.h"
+#include "ui/mainwindow.h"
+#include "program/program.h"
+
+#include <QFont>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+bool firstArgumentIs(const std::vector<char *> &args, const char *word)
+{
+    return args.size() >= 2 && std::strcmp(args[1], word) == 0;
+}
+
+void mainBlock(std::vector<char *> args)
+{
+    int argc = int(args.size());
+    args.push_back(nullptr); // argv ends with a null pointer, as the toolkit expects
+    Application application(argc, args.data());
+    app = &application;
+    application.setOrganizationName(_author);
+    application.setOrganizationDomain(_domain);
+    application.setApplicationName(_app_name);
+
+    MainWindow mainWindow;
+    mainWindow.setFont(QFont());
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &mainWindow, &MainWindow::quit_app);
+    mainWindow.showNormal();
+    if (mainWindow.show_first_help)
+        run_first_start_help(mainWindow);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    application.exec(); // its return value does not decide the exit status
+    app = nullptr;
+}
+
+} // namespace
+
+void run_first_start_help(MainWindow &mainWindow)
+{
+    mainWindow.center_window(&mainWindow);
+    mainWindow.help();
+    mainWindow.show_first_help = false;
+    mainWindow.write_settings();
+}
+
+int run(int argc, char **argv)
+{
+    init_program_values(executable_dir(argv[0]));
+    _help_text = make_help_text(_app_name, logfile);
+
+    std::vector<char *> args(argv, argv + argc);
+
+    if (firstArgumentIs(args, "MAKEHELP")) {
+        const QString fileName = _app_name + QStringLiteral("Help.html");
+        QString error;
+        if (!write_help_file(fileName, _help_text, QString::fromUtf8(build::HOME_PREFIX), &error)) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("%s written\n", fileName.toLocal8Bit().constData());
+        return 0;
+    }
+
+    _about_text = make_about_text(_app_name, _email, _release, _date, _author, _URL);
+
+    if (firstArgumentIs(args, "DEBUG"))
+        args.erase(args.begin() + 1);
+
+    return run_guarded([&args] { mainBlock(args); });
+}
+
+} // namespace vantrel

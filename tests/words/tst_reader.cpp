@@ -1,0 +1,691 @@
+// The word-list reader and the search index, through read_word_list on small xz
+// fixtures, each case read both from a single-block file and from a multi-block one (the latter
+// goes through the threaded decoder).
+
+#include "testfiles.h"
+#include "words/wordindex.h"
+#include "words/wordlistreader.h"
+#include "xzfixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+using vantrel::ReadStatus;
+using vantrel::WordIndex;
+
+Q_DECLARE_METATYPE(ReadStatus::Kind)
+
+namespace {
+
+constexpr qint64 READ_MAX = 15000000;
+constexpr qint64 UNLIMITED = std::numeric_limits<qint64>::max();
+
+QString show(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// The whole index as sorted lines "key=word|word", the key in brackets to show blanks.
+QStringList dump(const WordIndex &index)
+{
+    QStringList lines;
+    index.forEachKey([&](std::string_view key, qsizetype) {
+        QStringList words;
+        index.forEachWord(key, [&](std::string_view w) { words.append(show(w)); });
+        lines.append(QLatin1Char('[') + show(key) + QStringLiteral("]=") + words.join(QLatin1Char('|')));
+    });
+    lines.sort();
+    return lines;
+}
+
+// Expected entries, written as UTF-8.
+QStringList L(std::initializer_list<const char *> lines = {})
+{
+    QStringList list;
+    for (const char *l : lines)
+        list.append(QString::fromUtf8(l));
+    return list;
+}
+
+// Sets the reader's buffer sizes for one scope (0: the default).
+struct Buffers
+{
+    Buffers(std::size_t in, std::size_t out)
+    {
+        if (in)
+            vantrel::detail::reader_buffers.in = in;
+        if (out)
+            vantrel::detail::reader_buffers.out = out;
+    }
+    ~Buffers() { vantrel::detail::reader_buffers = vantrel::detail::ReaderBuffers(); }
+    Buffers(const Buffers &) = delete;
+    Buffers &operator=(const Buffers &) = delete;
+};
+
+const char *kindName(ReadStatus::Kind k)
+{
+    return k == ReadStatus::Ok ? "Ok" : k == ReadStatus::TooLarge ? "TooLarge" : "Failed";
+}
+
+} // namespace
+
+class TestReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void cases_data();
+    void cases();
+
+    void crlfAcrossBuffers();
+    void lineLongerThanBuffer();
+    void hugeLineStopsAtLimit();
+    void smallBuffersOnLongText();
+    void readMaxReal_data();
+    void readMaxReal();
+
+    void emptyFile();
+    void missingFile();
+    void directory();
+    void notXz();
+    void truncatedXz();
+    void corruptXz();
+    void trailingGarbage();
+    void concatenatedStreams();
+    void xzToolSingleBlock();
+    void addsWithoutClearing();
+    void fdIsNotClosed();
+
+    void index_basics();
+    void index_replaceAndEmpty();
+    void index_manyKeys();
+    void index_reserve();
+    void index_appendCommit();
+    void index_copyMove();
+
+private:
+    ReadStatus readText(const QByteArray &text, qint64 readMax, WordIndex &index, XzLayout layout);
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestReader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+ReadStatus TestReader::readText(const QByteArray &text, qint64 readMax, WordIndex &index, XzLayout layout)
+{
+    const QString file = path(QStringLiteral("list.txt.xz"));
+    if (!write_xz_file(file, text, layout))
+        qFatal("cannot write the xz fixture");
+    return vantrel::read_word_list(file, index, readMax);
+}
+
+void TestReader::cases_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("readMax");
+    QTest::addColumn<ReadStatus::Kind>("kind");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("detail"); // for Failed: text the description contains
+
+    const ReadStatus::Kind ok = ReadStatus::Ok, big = ReadStatus::TooLarge, bad = ReadStatus::Failed;
+    const QString none;
+
+    QTest::newRow("one entry") << QByteArray("opst:stop pots\n") << UNLIMITED << ok << L({"[opst]=stop|pots"}) << none;
+    QTest::newRow("no final line end") << QByteArray("opst:stop pots") << UNLIMITED << ok << L({"[opst]=stop|pots"}) << none;
+    QTest::newRow("final line end makes no empty line")
+        << QByteArray("a:b\nc:d\n") << UNLIMITED << ok << L({"[a]=b", "[c]=d"}) << none;
+    QTest::newRow("empty text") << QByteArray("") << qint64(0) << ok << L() << none;
+
+    // Line ends count one character each, whichever they are.
+    for (const char *eol : {"\n", "\r\n", "\r"}) {
+        const QByteArray e(eol);
+        const QByteArray name = e == "\n" ? "LF" : e == "\r\n" ? "CRLF" : "CR";
+        const QByteArray text = "ab:ba" + e + "cd:dc" + e; // 12 characters
+        QTest::newRow((name + " exactly readMax").constData()) << text << qint64(12) << ok << L({"[ab]=ba", "[cd]=dc"}) << none;
+        QTest::newRow((name + " one over readMax").constData()) << text << qint64(11) << big << L({"[ab]=ba"}) << none;
+    }
+    QTest::newRow("mixed line ends") << QByteArray("a:b\rc:d\r\ne:f\ng:h") << qint64(15) << ok
+                                     << L({"[a]=b", "[c]=d", "[e]=f", "[g]=h"}) << none;
+    QTest::newRow("mixed line ends, one over") << QByteArray("a:b\rc:d\r\ne:f\ng:h") << qint64(14) << big
+                                               << L({"[a]=b", "[c]=d", "[e]=f"}) << none;
+    QTest::newRow("CR CR is two line ends") << QByteArray("a:b\r\rc:d\n") << UNLIMITED << bad << L({"[a]=b"})
+                                            << QStringLiteral("line 2");
+    QTest::newRow("unterminated last line exactly readMax") << QByteArray("ab:ba\ncd:dc") << qint64(11) << ok
+                                                            << L({"[ab]=ba", "[cd]=dc"}) << none;
+    QTest::newRow("unterminated last line one over") << QByteArray("ab:ba\ncd:dc") << qint64(10) << big
+                                                     << L({"[ab]=ba"}) << none;
+    QTest::newRow("crossing line is not parsed: no colon") << QByteArray("ab:ba\nno colon here\n") << qint64(10)
+                                                           << big << L({"[ab]=ba"}) << none;
+    QTest::newRow("crossing line is not parsed: empty") << QByteArray("ab:ba\n\n") << qint64(6) << big
+                                                        << L({"[ab]=ba"}) << none;
+    QTest::newRow("the first line crosses") << QByteArray("ab:ba\n") << qint64(0) << big << L() << none;
+
+    // Characters are code points, not bytes.
+    QTest::newRow("two-byte characters, exactly") << QByteArray("\xc3\xa9:\xc3\xa9\n") << qint64(4) << ok
+                                                  << L({"[\xc3\xa9]=\xc3\xa9"}) << none;
+    QTest::newRow("two-byte characters, one over") << QByteArray("\xc3\xa9:\xc3\xa9\n") << qint64(3) << big << L()
+                                                   << none;
+    QTest::newRow("four-byte character, exactly") << QByteArray("\xf0\x9d\x94\x9e:x\n") << qint64(4) << ok
+                                                  << L({"[\xf0\x9d\x94\x9e]=x"}) << none;
+    QTest::newRow("four-byte character, one over") << QByteArray("\xf0\x9d\x94\x9e:x\n") << qint64(3) << big << L()
+                                                   << none;
+
+    // Parsing an entry.
+    QTest::newRow("blank before the colon stays in the key") << QByteArray("abc :cab\n") << UNLIMITED << ok
+                                                             << L({"[abc ]=cab"}) << none;
+    QTest::newRow("second colon ends the words") << QByteArray("abc:cab:bca\n") << UNLIMITED << ok
+                                                 << L({"[abc]=cab"}) << none;
+    QTest::newRow("no words") << QByteArray("abc:\n") << UNLIMITED << ok << L({"[abc]="}) << none;
+    QTest::newRow("only white space after the colon") << QByteArray("abc: \t :x\n") << UNLIMITED << ok
+                                                      << L({"[abc]="}) << none;
+    QTest::newRow("empty key") << QByteArray(":xyz\n") << UNLIMITED << ok << L({"[]=xyz"}) << none;
+    QTest::newRow("only a colon") << QByteArray(" : \n") << UNLIMITED << ok << L({"[]="}) << none;
+    QTest::newRow("later line replaces") << QByteArray("abc:cab\nx:y\nabc:bca\n") << UNLIMITED << ok
+                                         << L({"[abc]=bca", "[x]=y"}) << none;
+    QTest::newRow("later empty list replaces") << QByteArray("abc:cab\nabc:\n") << UNLIMITED << ok
+                                               << L({"[abc]="}) << none;
+    QTest::newRow("words differing in case are both entered") << QByteArray("opst:Pots POTS stop\n") << UNLIMITED
+                                                              << ok << L({"[opst]=pots|pots|stop"}) << none;
+    QTest::newRow("key is lower-cased") << QByteArray("OPST:Stop\n") << UNLIMITED << ok << L({"[opst]=stop"}) << none;
+    QTest::newRow("white space trimmed and split") << QByteArray("  \t opst \t:  stop \t\v\f pots  \t\n") << UNLIMITED
+                                                   << ok << L({"[opst \t]=stop|pots"}) << none;
+    QTest::newRow("non-ASCII lower-casing") << QByteArray("\xc3\x84" "B:\xc3\x84" "b BE\xc3\x9f\n") << UNLIMITED << ok
+                                            << L({"[\xc3\xa4" "b]=\xc3\xa4" "b|be\xc3\x9f"}) << none;
+    QTest::newRow("non-ASCII white space") << QByteArray("\xc2\xa0" "ab:\xc2\xa0x\xe2\x80\x83y \xe3\x80\x80z\xc2\xa0\n")
+                                           << UNLIMITED << ok << L({"[ab]=x|y|z"}) << none;
+    QTest::newRow("U+001F is no white space") << QByteArray("ab:x\x1fy\n") << UNLIMITED << ok << L({"[ab]=x\x1fy"})
+                                              << none;
+    QTest::newRow("NUL is an ordinary character") << QByteArray("a\0b:c\n", 6) << UNLIMITED << ok
+                                                  << QStringList{QString::fromUtf8("[a\0b]=c", 7)} << none;
+
+    // Malformed entries end the reading; the entries above stay.
+    QTest::newRow("no colon in the middle") << QByteArray("a:b\nno colon here\nc:d\n") << UNLIMITED << bad
+                                            << L({"[a]=b"}) << QStringLiteral("line 2: no colon");
+    QTest::newRow("empty line in the middle") << QByteArray("a:b\ne:f\n\nc:d\n") << UNLIMITED << bad
+                                              << L({"[a]=b", "[e]=f"}) << QStringLiteral("line 3: empty line");
+    QTest::newRow("white space line in the middle") << QByteArray("a:b\n \t \nc:d\n") << UNLIMITED << bad
+                                                    << L({"[a]=b"}) << QStringLiteral("line 2: line of white space");
+    QTest::newRow("CRLF empty line") << QByteArray("a:b\r\n\r\nc:d\r\n") << UNLIMITED << bad << L({"[a]=b"})
+                                     << QStringLiteral("line 2");
+    QTest::newRow("non-ASCII line without colon") << QByteArray("a:b\n\xc3\xa9t\xc3\xa9\n") << UNLIMITED << bad
+                                                  << L({"[a]=b"}) << QStringLiteral("line 2: no colon");
+    QTest::newRow("non-ASCII white space only") << QByteArray("a:b\n\xc2\xa0\xe2\x80\x83\n") << UNLIMITED << bad
+                                                << L({"[a]=b"}) << QStringLiteral("line 2: line of white space");
+    QTest::newRow("malformed last line without line end") << QByteArray("a:b\nc") << UNLIMITED << bad << L({"[a]=b"})
+                                                          << QStringLiteral("line 2");
+
+    // Text that is not UTF-8.
+    QTest::newRow("invalid byte") << QByteArray("a:b\nab\xff:x\n") << UNLIMITED << bad << L({"[a]=b"})
+                                  << QStringLiteral("line 2: invalid UTF-8");
+    QTest::newRow("lone continuation byte") << QByteArray("a:\x80\n") << UNLIMITED << bad << L()
+                                            << QStringLiteral("line 1: invalid UTF-8");
+    QTest::newRow("overlong form") << QByteArray("a:b\nc:\xc0\xaf\n") << UNLIMITED << bad << L({"[a]=b"})
+                                   << QStringLiteral("overlong");
+    QTest::newRow("overlong three-byte form") << QByteArray("c:\xe0\x80\xaf\n") << UNLIMITED << bad << L()
+                                              << QStringLiteral("overlong");
+    QTest::newRow("surrogate") << QByteArray("a:b\nc:\xed\xa0\x80\n") << UNLIMITED << bad << L({"[a]=b"})
+                               << QStringLiteral("surrogate");
+    QTest::newRow("above U+10FFFF") << QByteArray("c:\xf4\x90\x80\x80\n") << UNLIMITED << bad << L()
+                                    << QStringLiteral("U+10FFFF");
+    QTest::newRow("start byte F5") << QByteArray("c:\xf5\x80\x80\x80\n") << UNLIMITED << bad << L()
+                                   << QStringLiteral("invalid UTF-8");
+    QTest::newRow("sequence cut by the line end") << QByteArray("a:b\nc:\xe2\x82\nd:e\n") << UNLIMITED << bad
+                                                  << L({"[a]=b"}) << QStringLiteral("line 2: invalid UTF-8");
+    QTest::newRow("sequence cut by the end of the text") << QByteArray("a:b\nc:\xe2\x82") << UNLIMITED << bad
+                                                         << L({"[a]=b"}) << QStringLiteral("line 2: invalid UTF-8");
+    QTest::newRow("largest code point is valid") << QByteArray("c:\xf4\x8f\xbf\xbf\n") << UNLIMITED << ok
+                                                 << L({"[c]=\xf4\x8f\xbf\xbf"}) << none;
+    // Characters are taken in order: a bad sequence within the limit fails, past it the limit wins.
+    QTest::newRow("bad byte before the limit") << QByteArray("ab:ba\ncd:\xff\n") << qint64(9) << bad << L({"[ab]=ba"})
+                                               << QStringLiteral("line 2");
+    QTest::newRow("bad byte past the limit") << QByteArray("ab:ba\ncd:\xff\n") << qint64(8) << big << L({"[ab]=ba"})
+                                             << none;
+}
+
+void TestReader::cases()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, readMax);
+    QFETCH(ReadStatus::Kind, kind);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, detail);
+
+    // Each case from a single-block and a multi-block file, with the reader's buffers at their
+    // sizes and at a few bytes, so that line ends and characters straddle buffer boundaries.
+    const std::pair<std::size_t, std::size_t> buffers[] = {{0, 0}, {1, 1}, {3, 2}, {7, 5}, {0, 3}};
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock})
+    for (const auto &[in, out] : buffers) {
+        const Buffers set(in, out);
+        WordIndex index;
+        const ReadStatus status = readText(text, readMax, index, layout);
+        QVERIFY2(status.kind == kind, qPrintable(QStringLiteral("%1 instead of %2 (buffers %4/%5): %3")
+                                                     .arg(QLatin1String(kindName(status.kind)),
+                                                          QLatin1String(kindName(kind)), status.detail)
+                                                     .arg(in)
+                                                     .arg(out)));
+        QCOMPARE(dump(index), entries);
+        QCOMPARE(index.size(), entries.size());
+        if (kind == ReadStatus::Failed)
+            QVERIFY2(status.detail.contains(detail), qPrintable(status.detail));
+        else
+            QVERIFY(status.detail.isEmpty());
+    }
+}
+
+void TestReader::crlfAcrossBuffers()
+{
+    // The reader takes 256 KiB of decoded text per decoder call; a single-block file is decoded
+    // into exactly that much at the first call. Put a CR as its last byte and the LF after it.
+    const int bufferSize = 256 * 1024;
+    // Lines of 6 bytes, blanks (trimmed away), then "c:d" ending at the CR in the last byte.
+    QByteArray text;
+    for (int i = 0; i < (bufferSize - 4) / 6; ++i)
+        text += "ab:ba\n";
+    text += QByteArray(bufferSize - 4 - text.size(), ' ');
+    text += "c:d\r\ne:f\n";
+    QCOMPARE(text.at(bufferSize - 1), '\r');
+    QCOMPARE(text.at(bufferSize), '\n');
+    const qint64 chars = text.size() - 1; // CR LF is one character
+
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        WordIndex index;
+        ReadStatus status = readText(text, chars, index, layout);
+        QCOMPARE(status.kind, ReadStatus::Ok);
+        QCOMPARE(dump(index), L({"[ab]=ba", "[c]=d", "[e]=f"}));
+        WordIndex index2;
+        status = readText(text, chars - 1, index2, layout);
+        QCOMPARE(status.kind, ReadStatus::TooLarge);
+        QCOMPARE(dump(index2), L({"[ab]=ba", "[c]=d"}));
+    }
+    // A lone CR as the buffer's last byte.
+    text[bufferSize] = 'g';
+    text.insert(bufferSize + 1, ":h\n");
+    QCOMPARE(text.mid(bufferSize - 4, 10), QByteArray("c:d\rg:h\ne:"));
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        WordIndex index;
+        const ReadStatus status = readText(text, text.size(), index, layout);
+        QCOMPARE(status.kind, ReadStatus::Ok);
+        QCOMPARE(dump(index), L({"[ab]=ba", "[c]=d", "[e]=f", "[g]=h"}));
+    }
+}
+
+void TestReader::lineLongerThanBuffer()
+{
+    // One entry of 1.2 MB of words, and one with a long multi-byte key, amid short ones.
+    QByteArray text = "a:b\nwords:";
+    for (int i = 0; i < 200000; ++i)
+        text += "w" + QByteArray::number(i % 10) + "xyz ";
+    text += "\n";
+    QByteArray key;
+    for (int i = 0; i < 150000; ++i)
+        key += "\xc3\xa9"; // é
+    text += key + ":x\nc:d";
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        WordIndex index;
+        const ReadStatus status = readText(text, UNLIMITED, index, layout);
+        QCOMPARE(status.kind, ReadStatus::Ok);
+        QCOMPARE(index.size(), 4);
+        qsizetype n = 0;
+        QVERIFY(index.forEachWord("words", [&](std::string_view w) {
+            QCOMPARE(w.size(), std::size_t(5));
+            ++n;
+        }));
+        QCOMPARE(n, 200000);
+        QCOMPARE(*index.find(QString::fromUtf8(key)), QStringList{QStringLiteral("x")});
+        QCOMPARE(*index.find(QStringLiteral("c")), QStringList{QStringLiteral("d")});
+    }
+    // The same text counted: the long key line is 150002 + 1 characters, not bytes.
+    const qint64 chars = 4 + 6 + 200000 * 6 + 1 + 150000 + 2 + 1 + 3; // words end in a blank
+    WordIndex index;
+    QCOMPARE(readText(text, chars, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
+    WordIndex index2;
+    QCOMPARE(readText(text, chars - 1, index2, XzLayout::MultiBlock).kind, ReadStatus::TooLarge);
+    QCOMPARE(index2.size(), 3);
+}
+
+void TestReader::hugeLineStopsAtLimit()
+{
+    // A 4 MB line with no line end and a limit of 1000: the limit ends reading (the reader does
+    // not hold the whole line first), even though the line would be malformed.
+    QByteArray text = "a:b\n";
+    text += QByteArray(4 * 1024 * 1024, 'x');
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        WordIndex index;
+        const ReadStatus status = readText(text, 1000, index, layout);
+        QCOMPARE(status.kind, ReadStatus::TooLarge);
+        QCOMPARE(dump(index), L({"[a]=b"}));
+        WordIndex index2;
+        const ReadStatus status2 = readText(text, UNLIMITED, index2, layout);
+        QCOMPARE(status2.kind, ReadStatus::Failed);
+        QVERIFY2(status2.detail.contains(QStringLiteral("line 2: no colon")), qPrintable(status2.detail));
+    }
+}
+
+void TestReader::smallBuffersOnLongText()
+{
+    // Many lines, all three line ends, multi-byte characters, read through buffers of 1 to 13
+    // bytes: the same index as with the default buffers.
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "k" + QByteArray::number(i) + (i % 3 ? "\xc3\xa9" : "") + ":w" + QByteArray::number(i)
+                + (i % 5 ? " \xe2\x82\xac" : "") + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+    }
+    WordIndex expected;
+    QCOMPARE(readText(text, UNLIMITED, expected, XzLayout::MultiBlock).kind, ReadStatus::Ok);
+    QCOMPARE(expected.size(), 3000);
+    for (std::size_t out : {std::size_t(1), std::size_t(2), std::size_t(13)}) {
+        const Buffers set(out + 2, out);
+        WordIndex index;
+        QCOMPARE(readText(text, UNLIMITED, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
+        QCOMPARE(dump(index), dump(expected));
+    }
+}
+
+void TestReader::readMaxReal_data()
+{
+    QTest::addColumn<bool>("oneMore");
+    QTest::newRow("exactly READ_MAX characters") << false;
+    QTest::newRow("one character more") << true;
+}
+
+void TestReader::readMaxReal()
+{
+    QFETCH(bool, oneMore);
+    // 1874999 lines of 8 characters, then "xyz:zyx\n": exactly 15000000 characters.
+    const QByteArray line = "abc:cab\n";
+    QByteArray text;
+    text.reserve(READ_MAX + 1);
+    for (qint64 i = 0; i < READ_MAX / 8 - 1; ++i)
+        text += line;
+    text += oneMore ? "xyz:zyx \n" : "xyz:zyx\n";
+    QCOMPARE(text.size(), READ_MAX + (oneMore ? 1 : 0));
+    WordIndex index;
+    const ReadStatus status = readText(text, READ_MAX, index, XzLayout::MultiBlock);
+    QCOMPARE(status.kind, oneMore ? ReadStatus::TooLarge : ReadStatus::Ok);
+    QCOMPARE(dump(index), oneMore ? L({"[abc]=cab"}) : L({"[abc]=cab", "[xyz]=zyx"}));
+}
+
+void TestReader::emptyFile()
+{
+    // A file of no bytes at all reads as an empty text, like an xz file of an empty text.
+    const QString file = path(QStringLiteral("empty.xz"));
+    QVERIFY(write_raw_file(file, QByteArray()));
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Ok);
+    QCOMPARE(index.size(), 0);
+}
+
+void TestReader::missingFile()
+{
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(path(QStringLiteral("no-such-file.xz")), index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Failed);
+    QCOMPARE(status.detail, QStringLiteral("No such file or directory"));
+    QCOMPARE(index.size(), 0);
+}
+
+void TestReader::directory()
+{
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(m_dir.path(), index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Failed);
+    QCOMPARE(status.detail, QStringLiteral("Is a directory"));
+}
+
+void TestReader::notXz()
+{
+    const QString file = path(QStringLiteral("plain.txt.xz"));
+    for (const QByteArray &bytes : {QByteArray("opst:stop\n"), QByteArray("opst:stop pots tops spot post\n"),
+                                    QByteArray("\xfd"), QByteArray("\x1f\x8b\x08\x00gzip data")}) {
+        QVERIFY(write_raw_file(file, bytes));
+        WordIndex index;
+        const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+        QCOMPARE(status.kind, ReadStatus::Failed);
+        QCOMPARE(status.detail, bytes == "\xfd" ? QStringLiteral("Unexpected end of input")
+                                                : QStringLiteral("File format not recognized"));
+        QCOMPARE(index.size(), 0);
+    }
+}
+
+void TestReader::truncatedXz()
+{
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i) + "\n";
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        const QByteArray xz = xz_compress(text, layout);
+        QVERIFY(!xz.isEmpty());
+        for (qsizetype cut : {qsizetype(1), qsizetype(30), xz.size() / 2, xz.size() - 13}) {
+            const QString file = path(QStringLiteral("cut.xz"));
+            QVERIFY(write_raw_file(file, xz.left(cut)));
+            WordIndex index;
+            const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+            QCOMPARE(status.kind, ReadStatus::Failed);
+            QVERIFY2(status.detail == QStringLiteral("Unexpected end of input")
+                         || status.detail == QStringLiteral("Compressed data is corrupt"),
+                     qPrintable(status.detail));
+            QVERIFY(index.size() <= 20000);
+            // Whatever was entered is a true prefix of the list.
+            for (int i = 0; i < index.size(); ++i)
+                QCOMPARE(*index.find(QStringLiteral("k%1").arg(i)), QStringList{QStringLiteral("w%1").arg(i)});
+        }
+    }
+}
+
+void TestReader::corruptXz()
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i) + "\n";
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        const QByteArray good = xz_compress(text, layout);
+        const QString file = path(QStringLiteral("corrupt.xz"));
+        // A damaged block header (its CRC32 no longer matches), then damaged compressed data:
+        // the latter may first give garbage text, which the UTF-8 check or the entry rules catch.
+        for (qsizetype at : {qsizetype(13), good.size() / 2}) {
+            QByteArray xz = good;
+            xz[at] = char(xz.at(at) ^ 0x55);
+            QVERIFY(write_raw_file(file, xz));
+            WordIndex index;
+            const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+            QCOMPARE(status.kind, ReadStatus::Failed);
+            if (at == 13)
+                QCOMPARE(status.detail, QStringLiteral("Compressed data is corrupt"));
+            QVERIFY(index.size() < 2000);
+        }
+    }
+}
+
+void TestReader::trailingGarbage()
+{
+    const QString file = path(QStringLiteral("garbage.xz"));
+    QVERIFY(write_raw_file(file, xz_compress("a:b\n") + "garbage!"));
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Failed);
+    QCOMPARE(dump(index), L({"[a]=b"}));
+}
+
+void TestReader::concatenatedStreams()
+{
+    // Two streams, the first ending inside a line, and stream padding between them.
+    const QString file = path(QStringLiteral("two.xz"));
+    const QByteArray padding(8, '\0');
+    QVERIFY(write_raw_file(file, xz_compress("a:b\nc:", XzLayout::SingleBlock) + padding + xz_compress("d\ne:f\n")));
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Ok);
+    QCOMPARE(dump(index), L({"[a]=b", "[c]=d", "[e]=f"}));
+}
+
+void TestReader::xzToolSingleBlock()
+{
+    const QString xz = QStandardPaths::findExecutable(QStringLiteral("xz"));
+    if (xz.isEmpty())
+        QSKIP("the xz tool is not installed");
+    QByteArray text;
+    for (int i = 0; i < 50000; ++i)
+        text += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i) + " v\n";
+    QProcess p;
+    p.start(xz, {QStringLiteral("-z"), QStringLiteral("-c"), QStringLiteral("-T1"), QStringLiteral("-6")});
+    QVERIFY(p.waitForStarted());
+    p.write(text);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 0);
+    const QString file = path(QStringLiteral("tool.xz"));
+    QVERIFY(write_raw_file(file, p.readAllStandardOutput()));
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Ok);
+    QCOMPARE(index.size(), 50000);
+    QCOMPARE(*index.find(QStringLiteral("k49999")), (QStringList{QStringLiteral("w49999"), QStringLiteral("v")}));
+}
+
+void TestReader::addsWithoutClearing()
+{
+    WordIndex index;
+    index.set("old", {"entry"});
+    index.set("abc", {"x"});
+    QCOMPARE(readText("abc:cab\n", READ_MAX, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
+    QCOMPARE(dump(index), L({"[abc]=cab", "[old]=entry"}));
+}
+
+void TestReader::fdIsNotClosed()
+{
+    const QString file = path(QStringLiteral("fd.xz"));
+    QVERIFY(write_xz_file(file, "a:b\n"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    WordIndex index;
+    QCOMPARE(vantrel::read_word_list_fd(f.handle(), index, READ_MAX).kind, ReadStatus::Ok);
+    QCOMPARE(dump(index), L({"[a]=b"}));
+    QVERIFY(::lseek(f.handle(), 0, SEEK_SET) == 0); // still open
+}
+
+void TestReader::index_basics()
+{
+    WordIndex index;
+    QCOMPARE(index.size(), 0);
+    QVERIFY(index.isEmpty());
+    QVERIFY(!index.find(QStringLiteral("opst")).has_value());
+    QVERIFY(!index.find(QString()).has_value());
+    index.set("opst", {"stop", "pots", "tops"});
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(*index.find(QStringLiteral("opst")),
+             (QStringList{QStringLiteral("stop"), QStringLiteral("pots"), QStringLiteral("tops")}));
+    QVERIFY(!index.find(QStringLiteral("OPST")).has_value()); // case-sensitive
+    QVERIFY(!index.find(QStringLiteral("ops")).has_value());
+    QVERIFY(!index.find(QStringLiteral("opst ")).has_value());
+    QStringList seen;
+    QVERIFY(index.forEachWord("opst", [&](std::string_view w) { seen.append(show(w)); }));
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(!index.forEachWord("nope", [&](std::string_view) { QFAIL("called for a missing key"); }));
+    index.set("\xc3\xa9t\xc3\xa9", {"\xc3\xa9t\xc3\xa9"});
+    QCOMPARE(*index.find(QStringLiteral("\u00e9t\u00e9")), QStringList{QStringLiteral("\u00e9t\u00e9")});
+    index.clear();
+    QCOMPARE(index.size(), 0);
+    QVERIFY(!index.find(QStringLiteral("opst")).has_value());
+}
+
+void TestReader::index_replaceAndEmpty()
+{
+    WordIndex index;
+    index.set("abc", {"cab"});
+    index.set("abc", {"bca", "acb"});
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(*index.find(QStringLiteral("abc")), (QStringList{QStringLiteral("bca"), QStringLiteral("acb")}));
+    index.set("abc", {});
+    const std::optional<QStringList> words = index.find(QStringLiteral("abc"));
+    QVERIFY(words.has_value());
+    QVERIFY(words->isEmpty());
+    index.set("", {"xyz"});
+    QCOMPARE(*index.find(QString()), QStringList{QStringLiteral("xyz")});
+    QCOMPARE(index.size(), 2);
+    // Words may be empty or hold any bytes through set().
+    index.set("k", {"", "a b", std::string_view("\0", 1)});
+    QCOMPARE(index.find(QStringLiteral("k"))->size(), 3);
+}
+
+void TestReader::index_manyKeys()
+{
+    WordIndex index;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) {
+        const std::string k = "key" + std::to_string(i);
+        const std::string w = "w" + std::to_string(i * 7);
+        index.set(k, {w});
+    }
+    QCOMPARE(index.size(), n);
+    for (int i = 0; i < n; i += 97)
+        QCOMPARE(*index.find(QStringLiteral("key%1").arg(i)), QStringList{QStringLiteral("w%1").arg(i * 7)});
+    QVERIFY(!index.find(QStringLiteral("key%1").arg(n)).has_value());
+    qsizetype keys = 0;
+    index.forEachKey([&](std::string_view, qsizetype count) {
+        QCOMPARE(count, 1);
+        ++keys;
+    });
+    QCOMPARE(keys, n);
+}
+
+void TestReader::index_reserve()
+{
+    WordIndex index;
+    index.set("abc", {"cab"});
+    index.reserve(100000, 1 << 20);
+    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+    for (int i = 0; i < 100000; ++i)
+        index.append("k" + std::to_string(i), {"w"});
+    index.commit();
+    QCOMPARE(index.size(), 100001);
+    QCOMPARE(*index.find(QStringLiteral("k99999")), QStringList{QStringLiteral("w")});
+    index.reserve(10, 10); // never shrinks
+    QCOMPARE(index.size(), 100001);
+    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+}
+
+void TestReader::index_appendCommit()
+{
+    WordIndex index;
+    for (int i = 0; i < 100; ++i)
+        index.append("k" + std::to_string(i % 40), {std::to_string(i)});
+    index.commit();
+    QCOMPARE(index.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(*index.find(QStringLiteral("k%1").arg(i)), QStringList{QString::number(i < 20 ? i + 80 : i + 40)});
+}
+
+void TestReader::index_copyMove()
+{
+    WordIndex a;
+    a.set("abc", {"cab"});
+    WordIndex b(a);
+    a.set("abc", {"bca"});
+    QCOMPARE(*b.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+    WordIndex c(std::move(a));
+    QCOMPARE(*c.find(QStringLiteral("abc")), QStringList{QStringLiteral("bca")});
+    QCOMPARE(a.size(), 0); // NOLINT(bugprone-use-after-move): moved-from is empty
+    b = c;
+    QCOMPARE(*b.find(QStringLiteral("abc")), QStringList{QStringLiteral("bca")});
+    a = std::move(b);
+    QCOMPARE(a.size(), 1);
+    a.set("x", {"y"});
+    QCOMPARE(a.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestReader)
+#include "tst_reader.moc"
