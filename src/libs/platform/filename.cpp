@@ -14,13 +14,13 @@ namespace vantrel {
 
 namespace {
 
-bool isNameChar(QChar c)
+bool is_name_char(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
 }
 
-std::optional<QString> environmentValue(const QString &name)
+std::optional<QString> environment_value(const QString &name)
 {
     const QByteArray key = name.toLocal8Bit();
     if (key.isEmpty() || !qEnvironmentVariableIsSet(key.constData()))
@@ -28,20 +28,20 @@ std::optional<QString> environmentValue(const QString &name)
     return qEnvironmentVariable(key.constData());
 }
 
-QString joinPath(const QString &dir, const QString &name)
+QString join_path(const QString &dir, const QString &name)
 {
     if (dir.isEmpty())
         return name;
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-QString parentOf(const QString &path)
+QString parent_of(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-std::optional<QString> readLink(const QString &path)
+std::optional<QString> read_link(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
@@ -62,7 +62,7 @@ std::optional<QString> readLink(const QString &path)
 
 // Resolves `rest` against the already resolved absolute `path`. `seen` maps each link met so far
 // to its resolution, or to nothing while it is being resolved, which marks a loop.
-bool joinResolved(QString &path, const QString &rest, QHash<QString, std::optional<QString>> &seen)
+bool join_resolved(QString &path, const QString &rest, QHash<QString, std::optional<QString>> &seen)
 {
     QString remaining = rest;
     if (remaining.startsWith(QLatin1Char('/')))
@@ -73,11 +73,11 @@ bool joinResolved(QString &path, const QString &rest, QHash<QString, std::option
         if (part.isEmpty() || part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            path = parentOf(path);
+            path = parent_of(path);
             continue;
         }
-        const QString next = joinPath(path, part);
-        const std::optional<QString> target = readLink(next);
+        const QString next = join_path(path, part);
+        const std::optional<QString> target = read_link(next);
         if (!target) {
             path = next;
             continue;
@@ -91,13 +91,13 @@ bool joinResolved(QString &path, const QString &rest, QHash<QString, std::option
             // A loop: keep the rest as written below the link.
             path = next;
             for (qsizetype j = i + 1; j < parts.size(); ++j)
-                path = joinPath(path, parts.at(j));
+                path = join_path(path, parts.at(j));
             return false;
         }
         seen.insert(next, std::nullopt);
-        if (!joinResolved(path, *target, seen)) {
+        if (!join_resolved(path, *target, seen)) {
             for (qsizetype j = i + 1; j < parts.size(); ++j)
-                path = joinPath(path, parts.at(j));
+                path = join_path(path, parts.at(j));
             return false;
         }
         seen.insert(next, path);
@@ -131,7 +131,7 @@ QString expand_environment(const QString &name)
             var = name.mid(end + 1, close - end - 1);
             end = close + 1;
         } else {
-            while (end < name.size() && isNameChar(name.at(end)))
+            while (end < name.size() && is_name_char(name.at(end)))
                 ++end;
             var = name.mid(i + 1, end - i - 1);
             if (var.isEmpty()) {
@@ -140,7 +140,7 @@ QString expand_environment(const QString &name)
                 continue;
             }
         }
-        if (const std::optional<QString> value = environmentValue(var))
+        if (const std::optional<QString> value = environment_value(var))
             result += *value; // inserted text is not expanded again
         else
             result += QStringView(name).mid(i, end - i);
@@ -158,7 +158,7 @@ QString expand_tilde(const QString &name)
         slash = name.size();
     QString home;
     if (slash == 1) {
-        if (const std::optional<QString> value = environmentValue(QStringLiteral("HOME"))) {
+        if (const std::optional<QString> value = environment_value(QStringLiteral("HOME"))) {
             home = *value;
         } else {
             const struct passwd *pw = ::getpwuid(::getuid());
@@ -183,8 +183,8 @@ QString resolve_path(const QString &name)
 {
     QString path = QStringLiteral("/");
     QHash<QString, std::optional<QString>> seen;
-    const QString absolute = name.startsWith(QLatin1Char('/')) ? name : joinPath(QDir::currentPath(), name);
-    joinResolved(path, absolute, seen);
+    const QString absolute = name.startsWith(QLatin1Char('/')) ? name : join_path(QDir::currentPath(), name);
+    join_resolved(path, absolute, seen);
     return path;
 }
 

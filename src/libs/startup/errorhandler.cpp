@@ -16,7 +16,7 @@ namespace vantrel {
 
 namespace {
 
-QString typeName(const std::type_info *type)
+QString type_name(const std::type_info *type)
 {
     if (!type)
         return QStringLiteral("unknown exception");
@@ -26,7 +26,7 @@ QString typeName(const std::type_info *type)
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : type->name());
 }
 
-extern "C" void onInterrupt(int)
+extern "C" void on_interrupt(int)
 {
     // Only async-signal-safe calls here: the interrupt may arrive anywhere.
     static const char message[] = "\n*** User break\n";
@@ -49,10 +49,10 @@ QString describe_exception(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        return typeName(abi::__cxa_current_exception_type()) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what())
+        return type_name(abi::__cxa_current_exception_type()) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what())
                + QLatin1Char('\n');
     } catch (...) {
-        return typeName(abi::__cxa_current_exception_type()) + QLatin1Char('\n');
+        return type_name(abi::__cxa_current_exception_type()) + QLatin1Char('\n');
     }
 }
 
@@ -68,7 +68,7 @@ void report_unexpected_failure(std::exception_ptr failure)
 void install_interrupt_handler()
 {
     struct sigaction action = {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
 }

@@ -17,12 +17,12 @@ namespace vantrel {
 
 namespace {
 
-bool firstArgumentIs(const std::vector<char *> &args, const char *word)
+bool first_argument_is(const std::vector<char *> &args, const char *word)
 {
     return args.size() >= 2 && std::strcmp(args[1], word) == 0;
 }
 
-void mainBlock(std::vector<char *> args)
+void main_block(std::vector<char *> args)
 {
     int argc = int(args.size());
     args.push_back(nullptr); // argv ends with a null pointer, as the toolkit expects
@@ -60,7 +60,7 @@ int run(int argc, char **argv)
 
     std::vector<char *> args(argv, argv + argc);
 
-    if (firstArgumentIs(args, "MAKEHELP")) {
+    if (first_argument_is(args, "MAKEHELP")) {
         const QString fileName = _app_name + QStringLiteral("Help.html");
         QString error;
         if (!write_help_file(fileName, _help_text, QString::fromUtf8(build::HOME_PREFIX), &error)) {
@@ -73,10 +73,10 @@ int run(int argc, char **argv)
 
     _about_text = make_about_text(_app_name, _email, _release, _date, _author, _URL);
 
-    if (firstArgumentIs(args, "DEBUG"))
+    if (first_argument_is(args, "DEBUG"))
         args.erase(args.begin() + 1);
 
-    return run_guarded([&args] { mainBlock(args); });
+    return run_guarded([&args] { main_block(args); });
 }
 
 } // namespace vantrel

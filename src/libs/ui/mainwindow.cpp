@@ -46,7 +46,7 @@ const QSize DEFAULT_SIZE(264, 313);
 
 const QString NOTHING_FOUND = QStringLiteral("[nothing found]");
 
-QAction *makeAction(QObject *parent, const QString &text, const QString &statusTip, const QString &toolTip = QString())
+QAction *make_action(QObject *parent, const QString &text, const QString &statusTip, const QString &toolTip = QString())
 {
     auto *action = new QAction(text, parent);
     if (!statusTip.isEmpty())
@@ -128,47 +128,47 @@ void MainWindow::center_window(QMainWindow *window)
 
 void MainWindow::create_actions()
 {
-    copy_act = makeAction(this, QStringLiteral("&Copy"), QStringLiteral("Copy the selected items in the list to the clipboard"),
+    copy_act = make_action(this, QStringLiteral("&Copy"), QStringLiteral("Copy the selected items in the list to the clipboard"),
                           QStringLiteral("Copy the selected items in\nthe list to the clipboard"));
     copy_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     copy_act->setShortcutContext(Qt::WindowShortcut);
     connect(copy_act, &QAction::triggered, this, [this] { copy_any_to_clipboard(nullptr); });
 
-    paste_lineEdit_act = makeAction(this, QStringLiteral("Paste"), QStringLiteral("Paste the clipboard contents"),
+    paste_lineEdit_act = make_action(this, QStringLiteral("Paste"), QStringLiteral("Paste the clipboard contents"),
                                     QStringLiteral("Paste the clipboard contents"));
     paste_lineEdit_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
     paste_lineEdit_act->setShortcutContext(Qt::WindowShortcut);
     connect(paste_lineEdit_act, &QAction::triggered, this, &MainWindow::paste_clipboard_to_lineEdit);
 
-    clear_history_act = makeAction(this, QStringLiteral("Clear History"),
+    clear_history_act = make_action(this, QStringLiteral("Clear History"),
                                    QStringLiteral("Clear the user's past & current entries"));
     connect(clear_history_act, &QAction::triggered, this, &MainWindow::clear_history);
 
-    font_act = makeAction(this, QStringLiteral("Change Fon&t..."), QStringLiteral("Set a font family, style and point size"));
+    font_act = make_action(this, QStringLiteral("Change Fon&t..."), QStringLiteral("Set a font family, style and point size"));
     font_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     connect(font_act, &QAction::triggered, this, &MainWindow::change_app_font);
 
-    help_act = makeAction(this, QStringLiteral("&Help"), QStringLiteral("Show ") + _app_name + QStringLiteral("'s Help box"));
+    help_act = make_action(this, QStringLiteral("&Help"), QStringLiteral("Show ") + _app_name + QStringLiteral("'s Help box"));
     help_act->setShortcut(QKeySequence(Qt::Key_Help));
     connect(help_act, &QAction::triggered, this, &MainWindow::help);
 
     // No shortcut: "Ctrl+T" belongs to the font command.
-    about_act = makeAction(this, QStringLiteral("&About ") + _app_name,
+    about_act = make_action(this, QStringLiteral("&About ") + _app_name,
                            QStringLiteral("Show ") + _app_name + QStringLiteral("'s About box"));
     connect(about_act, &QAction::triggered, this, &MainWindow::about);
 
-    about_qt_act = makeAction(this, QStringLiteral("About &Qt"), QStringLiteral("Show the Qt library's About box"));
+    about_qt_act = make_action(this, QStringLiteral("About &Qt"), QStringLiteral("Show the Qt library's About box"));
     connect(about_qt_act, &QAction::triggered, qApp, &QApplication::aboutQt);
 
-    default_settings_act = makeAction(this, QStringLiteral("Set ") + _app_name + QStringLiteral(" settings to factory defaults. . ."),
+    default_settings_act = make_action(this, QStringLiteral("Set ") + _app_name + QStringLiteral(" settings to factory defaults. . ."),
                                       QStringLiteral("Set to defaults"), QStringLiteral("set to defaults"));
     connect(default_settings_act, &QAction::triggered, this, &MainWindow::set_to_defaults);
 
-    uninstall_qt_act = makeAction(this, QStringLiteral("Uninstall ") + _app_name + QStringLiteral(". . ."),
+    uninstall_qt_act = make_action(this, QStringLiteral("Uninstall ") + _app_name + QStringLiteral(". . ."),
                                   QStringLiteral("Uninstall ") + _app_name, QStringLiteral("Uninstall ") + _app_name);
     connect(uninstall_qt_act, &QAction::triggered, this, &MainWindow::show_uninstall);
 
-    context_copy_act = makeAction(this, QStringLiteral("Copy"), QString());
+    context_copy_act = make_action(this, QStringLiteral("Copy"), QString());
     connect(context_copy_act, &QAction::triggered, this, [this] { copy_any_to_clipboard(nullptr); });
 
     menu_separator_act = new QAction(this);

@@ -30,7 +30,7 @@ inline std::uint64_t mix(std::uint64_t a, std::uint64_t b)
     return std::uint64_t(r) ^ std::uint64_t(r >> 64);
 }
 
-inline std::size_t varintSize(std::size_t v)
+inline std::size_t varint_size(std::size_t v)
 {
     std::size_t n = 1;
     while (v >= 0x80) {
@@ -40,7 +40,7 @@ inline std::size_t varintSize(std::size_t v)
     return n;
 }
 
-inline char *writeVarint(char *p, std::size_t v)
+inline char *write_varint(char *p, std::size_t v)
 {
     while (v >= 0x80) {
         *p++ = char((v & 0x7f) | 0x80);
@@ -51,7 +51,7 @@ inline char *writeVarint(char *p, std::size_t v)
 }
 
 // memcpy for the short keys and words of a word list, without a library call.
-inline void copySmall(char *dst, const char *src, std::size_t n)
+inline void copy_small(char *dst, const char *src, std::size_t n)
 {
     if (n >= 8) {
         if (n > 16) {
@@ -274,17 +274,17 @@ std::uint32_t WordIndex::writeRecord(std::string_view key, const std::vector<std
 {
     std::size_t wordsBytes = 0;
     for (std::string_view w : words)
-        wordsBytes += varintSize(w.size()) + w.size();
-    const std::size_t recBytes = varintSize(key.size()) + varintSize(wordsBytes) + key.size() + wordsBytes;
+        wordsBytes += varint_size(w.size()) + w.size();
+    const std::size_t recBytes = varint_size(key.size()) + varint_size(wordsBytes) + key.size() + wordsBytes;
     char *p = reserveArena(recBytes);
     const std::size_t offset = m_arenaSize;
-    p = writeVarint(p, key.size());
-    p = writeVarint(p, wordsBytes);
-    copySmall(p, key.data(), key.size());
+    p = write_varint(p, key.size());
+    p = write_varint(p, wordsBytes);
+    copy_small(p, key.data(), key.size());
     p += key.size();
     for (std::string_view w : words) {
-        p = writeVarint(p, w.size());
-        copySmall(p, w.data(), w.size());
+        p = write_varint(p, w.size());
+        copy_small(p, w.data(), w.size());
         p += w.size();
     }
     m_arenaSize += recBytes;

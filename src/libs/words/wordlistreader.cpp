@@ -237,7 +237,7 @@ public:
             --e; // a line end waiting for a possible LF
         const Utf8Check chk = check_utf8(b, e);
         if (m_total + chk.chars > m_readMax)
-            return tooLarge();
+            return too_large();
         if (chk.problem && !chk.unfinished)
             return badUtf8(chk, m_lineNo + 1);
         return Go;
@@ -253,7 +253,7 @@ public:
     ReadStatus status;
 
 private:
-    Step tooLarge()
+    Step too_large()
     {
         status.kind = ReadStatus::TooLarge;
         status.detail.clear();
@@ -278,14 +278,14 @@ private:
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii)
     {
         ++m_lineNo;
-        return nonAscii ? otherLine(b, e, hasEnd) : asciiLine(b, e, hasEnd);
+        return nonAscii ? other_line(b, e, hasEnd) : ascii_line(b, e, hasEnd);
     }
 
-    Step asciiLine(const char *b, const char *e, bool hasEnd)
+    Step ascii_line(const char *b, const char *e, bool hasEnd)
     {
         m_total += qint64(e - b) + (hasEnd ? 1 : 0);
         if (m_total > m_readMax)
-            return tooLarge();
+            return too_large();
         const bool wasEmpty = b == e;
         while (b < e && is_ascii_space(static_cast<unsigned char>(*b)))
             ++b;
@@ -324,17 +324,17 @@ private:
     }
 
     // A line with bytes >= 0x80: decoded strictly, then trimmed, lower-cased and cut as a QString.
-    Step otherLine(const char *b, const char *e, bool hasEnd)
+    Step other_line(const char *b, const char *e, bool hasEnd)
     {
         const Utf8Check chk = check_utf8(b, e);
         if (chk.problem) {
             if (m_total + chk.chars > m_readMax)
-                return tooLarge();
+                return too_large();
             return badUtf8(chk, m_lineNo);
         }
         m_total += chk.chars + (hasEnd ? 1 : 0);
         if (m_total > m_readMax)
-            return tooLarge();
+            return too_large();
         QString text = QString::fromUtf8(b, qsizetype(e - b)).trimmed();
         if (text.isEmpty())
             return malformed(true, b != e);
