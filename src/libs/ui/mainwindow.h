@@ -31,64 +31,81 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // Steps of construction, in the constructor's order; write_settings runs again wherever
+    // the settings are saved.
+    void create_actions();
+    void create_menus();
+    void read_settings();
+    void write_settings();
+    void set_color_appearance();
+    void read_words(const QString &filename);
+
+    // Placement, appearance and font.
+    void center_window(QMainWindow *window);
+    bool is_system_dark_mode() const;
+    QString qfont_to_css(const QFont &font) const;
+
+    // The search key: the letters lower-cased and sorted by character code.
+    QString sort_letters(const QString &word) const;
+
+    // Every error meant for the user: logged, then shown in a modal box.
+    void show_error(const QString &s);
+
+    // The texts of all letters-history items, top (newest) first; what the settings store keeps.
+    QStringList allItems() const;
+
+public slots:
+    // The search: run by every change of the letters field's text.
+    void on_Vantrel();
+    // The letters field's Return key.
+    void on_return();
+    // Keep the copy actions enabled exactly while results or letters are selected.
+    void on_selChanged();
+    // Keep the paste action enabled exactly while the clipboard holds text.
+    void on_clipboardDataChanged();
+
+    // Menu commands.
+    void copy_any_to_clipboard(QListWidgetItem *item = nullptr);
+    void paste_clipboard_to_lineEdit();
+    void clear_history();
+    void change_app_font();
+    void help();
+    void about();
+    void set_to_defaults();
+    void show_uninstall();
+
+    // The font dialog's live preview and its result.
+    void preview_font(const QFont &font);
+    void fdialog_finished(int result);
+
+    // Run by the application's aboutToQuit signal.
+    void quit_app();
+
 protected:
+    // Follows the system's light or dark appearance.
     void changeEvent(QEvent *event) override;
 
 public:
-    void center_window(QMainWindow *window);
-    void create_actions();
-    void create_menus();
-
-public slots:
-    void quit_app();
-
-public:
-    bool is_system_dark_mode() const;
-    void set_color_appearance();
-    QString qfont_to_css(const QFont &font) const;
-
-public slots:
-    void change_app_font();
-    void preview_font(const QFont &font);
-    void fdialog_finished(int result);
-    void help();
-    void show_uninstall();
-    void about();
-    void set_to_defaults();
-
-public:
-    void read_settings();
-    void write_settings();
-    void read_words(const QString &filename);
-
-public slots:
-    void on_Vantrel();
-
-public:
-    QString sort_letters(const QString &word) const;
-
-public slots:
-    void on_return();
-    void on_clipboardDataChanged();
-    void on_selChanged();
-    void clear_history();
-    void paste_clipboard_to_lineEdit();
-    void copy_any_to_clipboard(QListWidgetItem *item = nullptr);
-
-public:
-    void show_error(const QString &s);
-
-    // The texts of all letters-history items, top (newest) first.
-    QStringList allItems() const;
-
+    // Taken from the application and the form while the window is built.
     QIcon icon;
     QClipboard *clipboard = nullptr;
     QLineEdit *lineEdit = nullptr;
-    SimpleDialog *help_dialog = nullptr;
-    std::unique_ptr<QSettings> settings;
-    bool writePreferences = false;
+
+    // The search index, filled once by read_words.
     WordIndex keys;
 
+    // Settings: the store, and whether quitting writes it (cleared once the preferences are in the Trash).
+    std::unique_ptr<QSettings> settings;
+    bool writePreferences = false;
+    bool show_first_help = true;
+
+    // The user's font, and the font dialog while it is open.
+    QFont font;
+    QPointer<QFontDialog> fdialog;
+
+    SimpleDialog *help_dialog = nullptr;
+
+    // Actions and menus, made by create_actions and create_menus.
     QAction *copy_act = nullptr;
     QAction *paste_lineEdit_act = nullptr;
     QAction *clear_history_act = nullptr;
@@ -105,17 +122,13 @@ public:
     QMenu *editMenu = nullptr;
     QMenu *helpMenu = nullptr;
 
-    QPointer<QFontDialog> fdialog;
-    QFont font;
-    bool show_first_help = true;
-
 private:
+    void fdialog_destroyed();
+    void set_font_style_sheet(const QFont &font);
+
     // The application font before the user's font replaced it: what "the default font" is,
     // since a default-constructed QFont follows the application font.
     const QFont m_defaultFont = QApplication::font();
-
-    void fdialog_destroyed();
-    void set_font_style_sheet(const QFont &font);
 };
 
 } // namespace vantrel
