@@ -1,6 +1,7 @@
 #include "ui/fontcss.h"
 #include "ui/lightDarkStyles.h"
 #include "ui/mainwindow.h"
+#include "openwindows.h"
 #include "program/program.h"
 #include "testprogram.h"
 #include "xzfixture.h"
@@ -140,8 +141,7 @@ void TestAppearance::cleanup()
         m_w->fdialog->reject();
     m_w.reset();
     QTest::qWait(0); // lets the font dialog delete itself
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible() || !w->isModal(), "a modal window was left open");
+    verify_no_modal_window_open();
 }
 
 void TestAppearance::construction_lightSheetAndUserFont()

@@ -2,6 +2,7 @@
 #include "program/helptext.h"
 #include "ui/mainwindow.h"
 #include "modalcatcher.h"
+#include "openwindows.h"
 #include "ui/placement.h"
 #include "program/program.h"
 #include "ui/simpledialog.h"
@@ -82,8 +83,7 @@ void TestHelp::init()
 void TestHelp::cleanup()
 {
     m_w.reset();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), "a window was left open");
+    verify_no_window_open();
 }
 
 bool TestHelp::showWindowAt(const QPoint &pos)

@@ -1,6 +1,7 @@
 #include "platform/filename.h"
 #include "ui/mainwindow.h"
 #include "modalcatcher.h"
+#include "openwindows.h"
 #include "ui/placement.h"
 #include "program/program.h"
 #include "testprogram.h"
@@ -82,8 +83,7 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible() || !w->isModal(), "a modal window was left open");
+    verify_no_modal_window_open();
 }
 
 std::unique_ptr<MainWindow> TestMainWindow::makeWindow(const QByteArray &wordList)

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 #include "modalcatcher.h"
+#include "openwindows.h"
 #include "program/program.h"
 #include "ui/simpledialog.h"
 #include "testprogram.h"
@@ -118,8 +119,7 @@ void TestMenus::cleanup()
     if (m_w && m_w->fdialog)
         m_w->fdialog->reject();
     m_w.reset();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible() || !w->isModal(), "a modal window was left open");
+    verify_no_modal_window_open();
 }
 
 bool TestMenus::showWindow()

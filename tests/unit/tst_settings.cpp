@@ -3,6 +3,7 @@
 // so an emptied store shows whether an operation wrote anything.
 #include "ui/mainwindow.h"
 #include "modalcatcher.h"
+#include "openwindows.h"
 #include "ui/placement.h"
 #include "ui/simpledialog.h"
 #include "testprogram.h"
@@ -132,8 +133,7 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible() || !w->isModal(), "a modal window was left open");
+    verify_no_modal_window_open();
 }
 
 void TestSettings::firstStart_defaultsWrittenAtOnce()
