@@ -44,6 +44,15 @@ public slots:
     void on_helpButton_clicked() { ++clicks; }
 };
 
+// One member of the form, reached from the form: the tables' way to name a member.
+using Member = QObject *(*) (const Ui_MainWindow &);
+
+template<auto M>
+QObject *member(const Ui_MainWindow &ui)
+{
+    return ui.*M;
+}
+
 // Counts every message that Qt writes while it is installed.
 QStringList g_messages;
 void collect(QtMsgType type, const QMessageLogContext &, const QString &msg)
@@ -54,6 +63,8 @@ void collect(QtMsgType type, const QMessageLogContext &, const QString &msg)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Member)
+
 class TestForm : public QObject
 {
     Q_OBJECT
@@ -62,11 +73,13 @@ private slots:
     void init();
     void cleanup();
 
-    void unnamedWindowIsNamed();
-    void namedWindowKeepsItsName();
+    void windowName_data();
+    void windowName();
     void windowProperties();
+    void members_data();
     void members();
     void widgetTree();
+    void sizePolicies_data();
     void sizePolicies();
     void childrenTakeTheWindowsPalette();
     void comboBox();
@@ -100,22 +113,23 @@ void TestForm::cleanup()
     m_window.reset();
 }
 
-void TestForm::unnamedWindowIsNamed()
+void TestForm::windowName_data()
 {
-    QMainWindow w;
-    QVERIFY(w.objectName().isEmpty());
-    Ui_MainWindow ui{};
-    ui.setupUi(&w);
-    QCOMPARE(w.objectName(), QStringLiteral("MainWindow"));
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("unnamed window is named") << QString() << QStringLiteral("MainWindow");
+    QTest::newRow("named window keeps its name") << QStringLiteral("Other") << QStringLiteral("Other");
 }
 
-void TestForm::namedWindowKeepsItsName()
+void TestForm::windowName()
 {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
     QMainWindow w;
-    w.setObjectName(QStringLiteral("Other"));
+    w.setObjectName(before);
     Ui_MainWindow ui{};
     ui.setupUi(&w);
-    QCOMPARE(w.objectName(), QStringLiteral("Other"));
+    QCOMPARE(w.objectName(), after);
 }
 
 void TestForm::windowProperties()
@@ -133,38 +147,36 @@ void TestForm::windowProperties()
     QVERIFY(!w->isVisible());
 }
 
+void TestForm::members_data()
+{
+    QTest::addColumn<Member>("get");
+    QTest::addColumn<Member>("parent"); // nullptr: the window
+
+    const Member window = nullptr;
+    const Member central = &member<&Ui_MainWindow::centralwidget>;
+    // Each row's name is the member's object name.
+    QTest::newRow("actionAbout") << &member<&Ui_MainWindow::actionAbout> << window;
+    QTest::newRow("centralwidget") << central << window;
+    QTest::newRow("verticalLayout") << &member<&Ui_MainWindow::verticalLayout> << central;
+    QTest::newRow("comboBox") << &member<&Ui_MainWindow::comboBox> << central;
+    QTest::newRow("listWidget") << &member<&Ui_MainWindow::listWidget> << central;
+    QTest::newRow("helpButton") << &member<&Ui_MainWindow::helpButton> << central;
+    QTest::newRow("menubar") << &member<&Ui_MainWindow::menubar> << window;
+    QTest::newRow("statusbar") << &member<&Ui_MainWindow::statusbar> << window;
+}
+
 void TestForm::members()
 {
-    QMainWindow *w = m_window.get();
-    QVERIFY(m_ui.actionAbout);
-    QVERIFY(m_ui.centralwidget);
-    QVERIFY(m_ui.verticalLayout);
-    QVERIFY(m_ui.comboBox);
-    QVERIFY(m_ui.listWidget);
-    QVERIFY(m_ui.helpButton);
-    QVERIFY(m_ui.menubar);
-    QVERIFY(m_ui.statusbar);
-
-    QCOMPARE(m_ui.actionAbout->objectName(), QStringLiteral("actionAbout"));
-    QCOMPARE(m_ui.centralwidget->objectName(), QStringLiteral("centralwidget"));
-    QCOMPARE(m_ui.verticalLayout->objectName(), QStringLiteral("verticalLayout"));
-    QCOMPARE(m_ui.comboBox->objectName(), QStringLiteral("comboBox"));
-    QCOMPARE(m_ui.listWidget->objectName(), QStringLiteral("listWidget"));
-    QCOMPARE(m_ui.helpButton->objectName(), QStringLiteral("helpButton"));
-    QCOMPARE(m_ui.menubar->objectName(), QStringLiteral("menubar"));
-    QCOMPARE(m_ui.statusbar->objectName(), QStringLiteral("statusbar"));
-
-    QCOMPARE(m_ui.actionAbout->parent(), w);
-    QCOMPARE(m_ui.centralwidget->parentWidget(), w);
-    QCOMPARE(m_ui.verticalLayout->parent(), m_ui.centralwidget);
-    QCOMPARE(m_ui.comboBox->parentWidget(), m_ui.centralwidget);
-    QCOMPARE(m_ui.listWidget->parentWidget(), m_ui.centralwidget);
-    QCOMPARE(m_ui.helpButton->parentWidget(), m_ui.centralwidget);
-    QCOMPARE(m_ui.menubar->parentWidget(), w);
-    QCOMPARE(m_ui.statusbar->parentWidget(), w);
-
-    QVERIFY(m_ui.centralwidget->isEnabled());
-    QVERIFY(m_ui.statusbar->isEnabled());
+    QFETCH(Member, get);
+    QFETCH(Member, parent);
+    QObject *object = get(m_ui);
+    QVERIFY(object);
+    QCOMPARE(object->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(object->parent(), parent ? parent(m_ui) : m_window.get());
+    if (auto *widget = qobject_cast<QWidget *>(object)) {
+        QCOMPARE(widget->parentWidget(), object->parent());
+        QVERIFY(widget->isEnabled());
+    }
 }
 
 void TestForm::widgetTree()
@@ -200,28 +212,32 @@ void TestForm::widgetTree()
     QCOMPARE(m_ui.listWidget->count(), 0);
 }
 
+void TestForm::sizePolicies_data()
+{
+    QTest::addColumn<Member>("get");
+    QTest::addColumn<QSizePolicy::Policy>("policy"); // both directions
+    QTest::addColumn<bool>("heightForWidth");        // the widget class's own
+
+    QTest::newRow("centralwidget") << &member<&Ui_MainWindow::centralwidget> << QSizePolicy::MinimumExpanding << false;
+    QTest::newRow("listWidget") << &member<&Ui_MainWindow::listWidget> << QSizePolicy::Preferred
+                                << QListWidget().sizePolicy().hasHeightForWidth();
+    QTest::newRow("helpButton") << &member<&Ui_MainWindow::helpButton> << QSizePolicy::Fixed
+                                << QPushButton().sizePolicy().hasHeightForWidth();
+}
+
 void TestForm::sizePolicies()
 {
-    const QSizePolicy central = m_ui.centralwidget->sizePolicy();
-    QCOMPARE(central.horizontalPolicy(), QSizePolicy::MinimumExpanding);
-    QCOMPARE(central.verticalPolicy(), QSizePolicy::MinimumExpanding);
-    QCOMPARE(central.horizontalStretch(), 0);
-    QCOMPARE(central.verticalStretch(), 0);
-    QVERIFY(!central.hasHeightForWidth());
-
-    const QSizePolicy list = m_ui.listWidget->sizePolicy();
-    QCOMPARE(list.horizontalPolicy(), QSizePolicy::Preferred);
-    QCOMPARE(list.verticalPolicy(), QSizePolicy::Preferred);
-    QCOMPARE(list.horizontalStretch(), 0);
-    QCOMPARE(list.verticalStretch(), 0);
-    QCOMPARE(list.hasHeightForWidth(), QListWidget().sizePolicy().hasHeightForWidth());
-
-    const QSizePolicy button = m_ui.helpButton->sizePolicy();
-    QCOMPARE(button.horizontalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(button.verticalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(button.horizontalStretch(), 0);
-    QCOMPARE(button.verticalStretch(), 0);
-    QCOMPARE(button.hasHeightForWidth(), QPushButton().sizePolicy().hasHeightForWidth());
+    QFETCH(Member, get);
+    QFETCH(QSizePolicy::Policy, policy);
+    QFETCH(bool, heightForWidth);
+    auto *widget = qobject_cast<QWidget *>(get(m_ui));
+    QVERIFY(widget);
+    const QSizePolicy p = widget->sizePolicy();
+    QCOMPARE(p.horizontalPolicy(), policy);
+    QCOMPARE(p.verticalPolicy(), policy);
+    QCOMPARE(p.horizontalStretch(), 0);
+    QCOMPARE(p.verticalStretch(), 0);
+    QCOMPARE(p.hasHeightForWidth(), heightForWidth);
 }
 
 void TestForm::childrenTakeTheWindowsPalette()
