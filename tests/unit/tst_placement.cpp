@@ -125,7 +125,7 @@ void TestPlacement::minimumSize()
 
 void TestPlacement::minimumSize_doubleArithmetic()
 {
-    // The Part's double values themselves, so that the table above rests on the same arithmetic.
+    // The double values that the size rule's rounding depends on, so that the table above rests on the same arithmetic.
     QCOMPARE(500.0 / 3 * 1.2, 199.99999999999997);
     QCOMPARE(std::floor(210.0 * 1.2), 252.0);
     QCOMPARE(std::floor(320.0 / 3 * 1.2), 128.0);

@@ -16,7 +16,7 @@ namespace vantrel {
 // never left of or above the area.
 QPoint center_position(const QRect &area, const QSize &window);
 
-// SimpleDialog's size rule, in IEEE double precision and in the Part's order: n is the number of
+// SimpleDialog's size rule, in IEEE double precision and evaluated in the order below: n is the number of
 // characters of the text, `availableSize` the size of the screen's available geometry.
 //   width  = min(7 * floor(sqrt(n)), sw / 3)
 //   height = min(floor(width * 1.2), sh / 2)
