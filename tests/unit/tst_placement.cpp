@@ -21,6 +21,10 @@ private slots:
     void minimumSize_doubleArithmetic();
     void beside_data();
     void beside();
+    void restoredPosition_data();
+    void restoredPosition();
+    void restoredSize_data();
+    void restoredSize();
 };
 
 void TestPlacement::floorHalf_data()
@@ -195,6 +199,57 @@ void TestPlacement::beside()
     QFETCH(QSize, dialogFrame);
     QFETCH(QPoint, expected);
     QCOMPARE(beside_position(area, windowPos, windowFrame, dialogFrame), expected);
+}
+
+void TestPlacement::restoredPosition_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QPoint>("expected");
+    const int largest = std::numeric_limits<int>::max();
+    const int smallest = std::numeric_limits<int>::min();
+    QTest::newRow("on a screen") << QPoint(100, 100) << QPoint(100, 100);
+    QTest::newRow("on no screen, kept") << QPoint(-5000, 20000) << QPoint(-5000, 20000);
+    QTest::newRow("at the bound, kept") << QPoint(POSITION_MAX, -POSITION_MAX) << QPoint(POSITION_MAX, -POSITION_MAX);
+    QTest::newRow("int's largest") << QPoint(largest, largest) << QPoint(POSITION_MAX, POSITION_MAX);
+    QTest::newRow("int's smallest") << QPoint(smallest, smallest) << QPoint(-POSITION_MAX, -POSITION_MAX);
+    QTest::newRow("one axis beyond") << QPoint(50, POSITION_MAX + 1) << QPoint(50, POSITION_MAX);
+}
+
+void TestPlacement::restoredPosition()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(QPoint, expected);
+    const QPoint position = restored_position(stored);
+    QCOMPARE(position, expected);
+    // A window of the largest widget size at that position still has representable edges.
+    const QRect frame(position, QSize(POSITION_MAX, POSITION_MAX));
+    QVERIFY(frame.right() > position.x() && frame.bottom() > position.y());
+}
+
+void TestPlacement::restoredSize_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("limit");
+    QTest::addColumn<QSize>("expected");
+    const QSize screen(1280, 1024);
+    QTest::newRow("the default, kept") << QSize(264, 313) << screen << QSize(264, 313);
+    QTest::newRow("as large as the screens, kept") << screen << screen << screen;
+    QTest::newRow("32767 both ways") << QSize(32767, 32767) << screen << screen;
+    QTest::newRow("int's largest") << QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max())
+                                   << screen << screen;
+    QTest::newRow("too wide only") << QSize(5000, 300) << screen << QSize(1280, 300);
+    QTest::newRow("too high only") << QSize(300, 5000) << screen << QSize(300, 1024);
+    // Smaller than the window allows: left to the window's own minimum size.
+    QTest::newRow("negative, kept") << QSize(-5, -7) << screen << QSize(-5, -7);
+    QTest::newRow("no screen known: unbounded") << QSize(5000, 5000) << QSize() << QSize(5000, 5000);
+}
+
+void TestPlacement::restoredSize()
+{
+    QFETCH(QSize, stored);
+    QFETCH(QSize, limit);
+    QFETCH(QSize, expected);
+    QCOMPARE(restored_size(stored, limit), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

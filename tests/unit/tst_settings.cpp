@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using vantrel::MainWindow;
 
 namespace {
@@ -99,6 +101,8 @@ private slots:
     void roundTrip();
     void badInput_windowBuiltAndNextWriteValid_data();
     void badInput_windowBuiltAndNextWriteValid();
+    void restoredGeometry_withinScreensAndWrittenBack_data();
+    void restoredGeometry_withinScreensAndWrittenBack();
     void clearHistory_writesAtOnce();
     void quitApp_writesOnlyWhileWritePreferences_data();
     void quitApp_writesOnlyWhileWritePreferences();
@@ -242,6 +246,47 @@ void TestSettings::badInput_windowBuiltAndNextWriteValid()
 
     w.write_settings();
     verifyStoreHoldsWindow(w);
+}
+
+void TestSettings::restoredGeometry_withinScreensAndWrittenBack_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("expectedPosition");
+    QTest::addColumn<bool>("sizeBeyondScreens");
+
+    const int largest = std::numeric_limits<int>::max();
+    const int smallest = std::numeric_limits<int>::min();
+    QTest::newRow("size 32767 both ways") << QPoint(10, 20) << QSize(32767, 32767) << QPoint(10, 20) << true;
+    QTest::newRow("size of int's largest") << QPoint(10, 20) << QSize(largest, largest) << QPoint(10, 20) << true;
+    QTest::newRow("position of int's largest")
+        << QPoint(largest, largest) << QSize(300, 350)
+        << QPoint(vantrel::POSITION_MAX, vantrel::POSITION_MAX) << false;
+    QTest::newRow("position of int's smallest, size of int's largest")
+        << QPoint(smallest, smallest) << QSize(largest, largest)
+        << QPoint(-vantrel::POSITION_MAX, -vantrel::POSITION_MAX) << true;
+}
+
+void TestSettings::restoredGeometry_withinScreensAndWrittenBack()
+{
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, expectedPosition);
+    QFETCH(bool, sizeBeyondScreens);
+    plant({{POSITION, position}, {SIZE, size}});
+
+    MainWindow w;
+    const QSize screens = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
+    QCOMPARE(w.size(), sizeBeyondScreens ? screens : size);
+    QCOMPARE(w.pos(), expectedPosition);
+    // The constructor wrote the bounded values back, so the next start does not meet the old ones.
+    verifyStoreHoldsWindow(w);
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.write_settings();
+    verifyStoreHoldsWindow(w);
+    QCOMPARE(QSettings().value(SIZE).toSize(), sizeBeyondScreens ? screens : size);
 }
 
 void TestSettings::clearHistory_writesAtOnce()

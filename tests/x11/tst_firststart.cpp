@@ -3,10 +3,10 @@
 // window and is not shown again at the next start.
 #include "program/buildconfig.h"
 #include "ui/placement.h"
+#include "xwindow.h"
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,31 +18,6 @@ namespace {
 
 const QString MAIN_TITLE = QStringLiteral("Vantrel v6.3");
 const QString HELP_TITLE = QStringLiteral("Vantrel Help");
-
-struct XWindow
-{
-    bool viewable = false;
-    QRect geometry;
-};
-
-// What the X server knows of the window named `name`; not viewable when there is none.
-XWindow xwindow(const QString &name)
-{
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), name});
-    if (!info.waitForFinished(5000) || info.exitCode() != 0)
-        return {};
-    const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    const auto number = [&out](const char *label) {
-        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(out).captured(1).toInt();
-    };
-    XWindow window;
-    window.viewable = out.contains(QStringLiteral("Map State: IsViewable"));
-    window.geometry = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                            number("Height"));
-    return window;
-}
 
 } // namespace
 
@@ -66,7 +41,7 @@ void TestFirstStart::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY(m_dir.isValid());
-    if (QProcess::execute(QStringLiteral("xwininfo"), {QStringLiteral("-version")}) != 0)
+    if (!has_xwininfo())
         QSKIP("xwininfo (x11-utils) is not installed");
 }
 

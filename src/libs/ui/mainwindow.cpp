@@ -46,6 +46,15 @@ const QSize DEFAULT_SIZE(264, 313);
 
 const QString NOTHING_FOUND = QStringLiteral("[nothing found]");
 
+// The extent of what the screens can show together: the bounding rectangle of their available areas.
+QSize screens_extent()
+{
+    QRect area;
+    for (const QScreen *screen : QGuiApplication::screens())
+        area |= screen->availableGeometry();
+    return area.size();
+}
+
 QAction *make_action(QObject *parent, const QString &text, const QString &statusTip, const QString &toolTip = QString())
 {
     auto *action = new QAction(text, parent);
@@ -333,8 +342,10 @@ void MainWindow::read_settings()
     settings->endGroup();
 
     settings->beginGroup(WINDOW_GROUP);
-    move(settings->value(POSITION_KEY, DEFAULT_POSITION).toPoint());
-    resize(settings->value(SIZE_KEY, DEFAULT_SIZE).toSize());
+    // A hand-edited store may hold any numbers: a window larger than the screens costs memory for
+    // pixels nobody sees, and a coordinate near the int range overflows the geometry arithmetic.
+    move(restored_position(settings->value(POSITION_KEY, DEFAULT_POSITION).toPoint()));
+    resize(restored_size(settings->value(SIZE_KEY, DEFAULT_SIZE).toSize(), screens_extent()));
     settings->endGroup();
 }
 

@@ -46,6 +46,19 @@ QPoint center_position(const QRect &area, const QSize &window)
     return QPoint(x, y);
 }
 
+QPoint restored_position(const QPoint &stored)
+{
+    return QPoint(std::clamp(stored.x(), -POSITION_MAX, POSITION_MAX),
+                  std::clamp(stored.y(), -POSITION_MAX, POSITION_MAX));
+}
+
+QSize restored_size(const QSize &stored, const QSize &limit)
+{
+    if (limit.isEmpty())
+        return stored;
+    return QSize(std::min(stored.width(), limit.width()), std::min(stored.height(), limit.height()));
+}
+
 QSize dialog_minimum_size(qsizetype n, const QSize &availableSize)
 {
     const double sw = availableSize.width();

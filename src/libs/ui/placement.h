@@ -31,6 +31,18 @@ QSize dialog_minimum_size(qsizetype n, const QSize &availableSize);
 QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame,
                        const QSize &dialogFrame);
 
+// The largest distance of a restored window coordinate from the desktop's origin: the toolkit's
+// largest widget extent, so that a coordinate plus a window's size or frame stays within int.
+constexpr int POSITION_MAX = (1 << 24) - 1;
+
+// The restored window position: `stored` with each coordinate bounded to -POSITION_MAX..POSITION_MAX.
+// A position on no attached screen stays as it is.
+QPoint restored_position(const QPoint &stored);
+
+// The restored window size: `stored`, but on each axis no larger than `limit`, the extent of what
+// the screens can show. An empty limit (no screen known) bounds nothing.
+QSize restored_size(const QSize &stored, const QSize &limit);
+
 // Integer halving rounded toward negative infinity (-199 gives -100, 199 gives 99).
 constexpr int floor_half(int value)
 {
