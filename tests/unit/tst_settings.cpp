@@ -9,6 +9,7 @@
 #include "testprogram.h"
 #include "xzfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +79,19 @@ void verifyStoreHoldsWindow(const MainWindow &w)
     QCOMPARE(store.value(SIZE).toSize(), w.size());
 }
 
+// Counts the item measurements of the view it is set on.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
 QStringList numberedWords(int count, int distinct)
 {
     QStringList words;
@@ -103,6 +118,8 @@ private slots:
     void badInput_windowBuiltAndNextWriteValid();
     void restoredGeometry_withinScreensAndWrittenBack_data();
     void restoredGeometry_withinScreensAndWrittenBack();
+    void longHistory_windowWidthNotFollowingIt_data();
+    void longHistory_windowWidthNotFollowingIt();
     void clearHistory_writesAtOnce();
     void quitApp_writesOnlyWhileWritePreferences_data();
     void quitApp_writesOnlyWhileWritePreferences();
@@ -287,6 +304,67 @@ void TestSettings::restoredGeometry_withinScreensAndWrittenBack()
     w.write_settings();
     verifyStoreHoldsWindow(w);
     QCOMPARE(QSettings().value(SIZE).toSize(), sizeBeyondScreens ? screens : size);
+}
+
+void TestSettings::longHistory_windowWidthNotFollowingIt_data()
+{
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::newRow("6000 letters entered with Return, then a restart") << true << 1 << 6000;
+    QTest::newRow("100 stored entries of 32767 letters") << false << 100 << 32767;
+}
+
+void TestSettings::longHistory_windowWidthNotFollowingIt()
+{
+    QFETCH(bool, entered);
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QSize emptyComboMinimum;
+    QSize emptyComboHint;
+    QSize emptyWindowMinimum;
+    {
+        const MainWindow empty;
+        emptyComboMinimum = empty.comboBox->minimumSizeHint();
+        emptyComboHint = empty.comboBox->sizeHint();
+        emptyWindowMinimum = empty.minimumSizeHint();
+    }
+
+    if (entered) {
+        MainWindow first;
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.lineEdit->setText(QString(length, u'a'));
+        QTest::keyClick(first.lineEdit, Qt::Key_Return);
+        QCOMPARE(first.allItems(), QStringList{QString(length, u'a')});
+        QCOMPARE(first.size(), DEFAULT_SIZE);
+        first.write_settings();
+    } else {
+        QStringList history;
+        for (int i = 0; i < count; ++i)
+            history << QString(length, QChar(u'a' + i % 26));
+        plant({{HISTORY, history}});
+    }
+
+    MainWindow w;
+    QCOMPARE(w.allItems().value(0).size(), length);
+    // Nothing that sizes the window depends on the entries' length (nor is measured from them).
+    QCOMPARE(w.comboBox->minimumSizeHint(), emptyComboMinimum);
+    QCOMPARE(w.comboBox->sizeHint(), emptyComboHint);
+    QCOMPARE(w.minimumSizeHint(), emptyWindowMinimum);
+    // The start-up's style change makes the drop-down list lay out its items: it measures one
+    // item for all, not the text of every entry.
+    auto *delegate = new CountingDelegate(w.comboBox);
+    w.comboBox->view()->setItemDelegate(delegate);
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(w.comboBox->view(), &styleChange);
+    QVERIFY2(delegate->measured <= 1, qPrintable(QString::number(delegate->measured)));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), DEFAULT_SIZE);
+    w.write_settings();
+    verifyStoreHoldsWindow(w);
+    QCOMPARE(QSettings().value(SIZE).toSize(), DEFAULT_SIZE);
 }
 
 void TestSettings::clearHistory_writesAtOnce()

@@ -1,5 +1,6 @@
-// The window that the built program restores from a hand-edited settings file, under a real X
-// server (xvfb-run, no window manager, so a window's X geometry is the one the program gave it).
+// The window that the built program restores from a hand-edited settings file (sizes and
+// positions no screen can show, a history of very long entries), under a real X server
+// (xvfb-run, no window manager, so a window's X geometry is the one the program gave it).
 #include "program/buildconfig.h"
 #include "ui/placement.h"
 #include "xwindow.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <csignal>
 #include <limits>
 
@@ -28,8 +30,8 @@ class TestRestoredWindow : public QObject
 
 private slots:
     void initTestCase();
-    void storedGeometry_boundedOnScreenAndInStore_data();
-    void storedGeometry_boundedOnScreenAndInStore();
+    void storedState_windowBoundedOnScreenAndInStore_data();
+    void storedState_windowBoundedOnScreenAndInStore();
 };
 
 void TestRestoredWindow::initTestCase()
@@ -39,28 +41,33 @@ void TestRestoredWindow::initTestCase()
         QSKIP("xwininfo (x11-utils) is not installed");
 }
 
-void TestRestoredWindow::storedGeometry_boundedOnScreenAndInStore_data()
+void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore_data()
 {
-    QTest::addColumn<QPoint>("position");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QVariantMap>("planted");
+    QTest::addColumn<QSize>("expectedSize");
     QTest::addColumn<QPoint>("expectedPosition");
-    QTest::addColumn<bool>("sizeBeyondScreen");
 
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const int largest = std::numeric_limits<int>::max();
-    QTest::newRow("size 32767 both ways") << QPoint(0, 0) << QSize(32767, 32767) << QPoint(0, 0) << true;
-    QTest::newRow("size of int's largest") << QPoint(0, 0) << QSize(largest, largest) << QPoint(0, 0) << true;
-    QTest::newRow("position of int's largest") << QPoint(largest, largest) << QSize(300, 350)
-                                               << QPoint(vantrel::POSITION_MAX, vantrel::POSITION_MAX) << false;
+    QTest::newRow("size 32767 both ways") << QVariantMap{{POSITION, QPoint(0, 0)}, {SIZE, QSize(32767, 32767)}}
+                                          << screen << QPoint(0, 0);
+    QTest::newRow("size of int's largest") << QVariantMap{{POSITION, QPoint(0, 0)}, {SIZE, QSize(largest, largest)}}
+                                           << screen << QPoint(0, 0);
+    QTest::newRow("position of int's largest")
+        << QVariantMap{{POSITION, QPoint(largest, largest)}, {SIZE, QSize(300, 350)}} << QSize(300, 350)
+        << QPoint(vantrel::POSITION_MAX, vantrel::POSITION_MAX);
+    QStringList history;
+    for (int i = 0; i < 100; ++i)
+        history << QString(32767, QChar(u'a' + i % 26));
+    QTest::newRow("100 history entries of 32767 letters")
+        << QVariantMap{{QStringLiteral("General/ComboBoxItems"), history}} << QSize(264, 313) << QPoint(100, 100);
 }
 
-void TestRestoredWindow::storedGeometry_boundedOnScreenAndInStore()
+void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore()
 {
-    QFETCH(QPoint, position);
-    QFETCH(QSize, size);
+    QFETCH(QVariantMap, planted);
+    QFETCH(QSize, expectedSize);
     QFETCH(QPoint, expectedPosition);
-    QFETCH(bool, sizeBeyondScreen);
-    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
-    const QSize expectedSize = sizeBeyondScreen ? screen : size;
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -69,8 +76,8 @@ void TestRestoredWindow::storedGeometry_boundedOnScreenAndInStore()
     {
         QSettings store(file, QSettings::IniFormat);
         store.setValue(QStringLiteral("General/ShowHelp"), false);
-        store.setValue(POSITION, position);
-        store.setValue(SIZE, size);
+        for (auto it = planted.cbegin(); it != planted.cend(); ++it)
+            store.setValue(it.key(), it.value());
     }
 
     QProcess program;
@@ -83,14 +90,19 @@ void TestRestoredWindow::storedGeometry_boundedOnScreenAndInStore()
     QVERIFY(program.waitForStarted());
 
     QTRY_VERIFY_WITH_TIMEOUT(xwindow(MAIN_TITLE).viewable, 15000);
-    QCOMPARE(xwindow(MAIN_TITLE).geometry.size(), expectedSize);
-    if (!sizeBeyondScreen)
-        QCOMPARE(program.state(), QProcess::Running);
-    else
-        QCOMPARE(xwindow(MAIN_TITLE).geometry.topLeft(), expectedPosition);
-    // Written back by the constructor, so that the next start restores sane values.
-    QTRY_COMPARE_WITH_TIMEOUT(QSettings(file, QSettings::IniFormat).value(SIZE).toSize(), expectedSize, 5000);
-    QCOMPARE(QSettings(file, QSettings::IniFormat).value(POSITION).toPoint(), expectedPosition);
+    const XWindow window = xwindow(MAIN_TITLE);
+    QCOMPARE(window.geometry.size(), expectedSize);
+    // The X server keeps 16-bit coordinates: only a position that fits is compared there.
+    if (expectedPosition.x() <= SHRT_MAX)
+        QCOMPARE(window.geometry.topLeft(), expectedPosition);
+    QCOMPARE(program.state(), QProcess::Running);
+    // Written back by the constructor (the font is a key that only the program writes), so that
+    // the next start restores sane values.
+    QTRY_VERIFY_WITH_TIMEOUT(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("General/fontString")),
+                             5000);
+    const QSettings stored(file, QSettings::IniFormat);
+    QCOMPARE(stored.value(SIZE).toSize(), expectedSize);
+    QCOMPARE(stored.value(POSITION).toPoint(), expectedPosition);
 
     ::kill(pid_t(program.processId()), SIGINT);
     QVERIFY(program.waitForFinished(5000));

@@ -19,6 +19,7 @@
 #include <QFontDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,10 @@ const QPoint DEFAULT_POSITION(100, 100);
 const QSize DEFAULT_SIZE(264, 313);
 
 const QString NOTHING_FOUND = QStringLiteral("[nothing found]");
+
+// The letters field's minimum width in characters: about as wide as an empty editable combo box
+// is by itself, so the default window width stays as it was.
+const int LETTERS_MIN_LENGTH = 5;
 
 // The extent of what the screens can show together: the bounding rectangle of their available areas.
 QSize screens_extent()
@@ -86,6 +91,14 @@ MainWindow::MainWindow()
     // allItems() is a member over comboBox, so the combo box needs nothing attached here.
     settings = std::make_unique<QSettings>();
     comboBox->setInsertPolicy(QComboBox::InsertAtTop);
+    // Left to its defaults, the combo box measures every history item for its minimum width, so
+    // the window would widen to the longest entry (and keep that size), and its drop-down list
+    // lays out the text of every entry at each style change, the start-up's included. The
+    // entries are single lines in one font: one item's size serves for all.
+    comboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboBox->setMinimumContentsLength(LETTERS_MIN_LENGTH);
+    if (auto *historyView = qobject_cast<QListView *>(comboBox->view()))
+        historyView->setUniformItemSizes(true);
     writePreferences = true;
     read_settings();
     write_settings();
