@@ -1,6 +1,7 @@
 #include "ui/fontcss.h"
 #include "ui/lightDarkStyles.h"
 #include "ui/mainwindow.h"
+#include "ui/simpledialog.h"
 #include "openwindows.h"
 #include "program/program.h"
 #include "testprogram.h"
@@ -9,6 +10,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -105,6 +109,8 @@ private slots:
     void fontDialog_finish();
     void fontDialog_secondRequestRaisesOpenOne();
     void acceptedFont_reachesStoreAtNextWrite();
+    void familyWithQuoteOrBackslash_sheetAcceptedAndFamilyShown_data();
+    void familyWithQuoteOrBackslash_sheetAcceptedAndFamilyShown();
 
 private:
     QTemporaryDir m_dir;
@@ -312,6 +318,29 @@ void TestAppearance::acceptedFont_reachesStoreAtNextWrite()
     m_w->write_settings();
     QCOMPARE(QSettings().value(fontKey).toString(), chosenText);
     QCOMPARE(QApplication::font().toString(), m_userFont.toString());
+}
+
+void TestAppearance::familyWithQuoteOrBackslash_sheetAcceptedAndFamilyShown_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("a quote") << QStringLiteral("O'Neil Sans");
+    QTest::newRow("a backslash") << QStringLiteral(R"(Back\slash)");
+    QTest::newRow("backslashes before hex digits") << QStringLiteral(R"(C:\Fonts\Bold)");
+    QTest::newRow("a backslash before a quote, a trailing backslash") << QStringLiteral(R"(It\'s\)");
+}
+
+void TestAppearance::familyWithQuoteOrBackslash_sheetAcceptedAndFamilyShown()
+{
+    QFETCH(QString, family);
+    // Qt warns and ignores a sheet that it cannot parse.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Could not parse")));
+    m_w->preview_font(QFont(family, 13));
+    QVERIFY(m_w->styleSheet().contains(QLatin1String("font-size: 13pt")));
+    const QList<QWidget *> widgets{m_w.get(), m_w->lineEdit, m_w->listWidget, m_w->help_dialog};
+    for (const QWidget *widget : widgets) {
+        QCOMPARE(widget->font().family(), family);
+        QCOMPARE(widget->font().pointSize(), 13);
+    }
 }
 
 QTEST_MAIN(TestAppearance)

@@ -70,9 +70,25 @@ void TestFontCss::text_data()
     QTest::newRow("family with blanks, unchanged") << font(QStringLiteral("Times New Roman"), 11)
         << QStringLiteral("Times New Roman") << 11 << -1
         << QStringLiteral("font-family: 'Times New Roman'; font-size: 11pt; font-weight: normal; font-style: normal");
-    QTest::newRow("family with a quote, not escaped") << font(QStringLiteral("O'Neil Sans"), 10)
-        << QStringLiteral("O'Neil Sans") << 10 << -1
-        << QStringLiteral("font-family: 'O'Neil Sans'; font-size: 10pt; font-weight: normal; font-style: normal");
+    QTest::newRow("family with hex digits, unchanged") << font(QStringLiteral("Deja 4B"), 11)
+        << QStringLiteral("Deja 4B") << 11 << -1
+        << QStringLiteral("font-family: 'Deja 4B'; font-size: 11pt; font-weight: normal; font-style: normal");
+
+    // Quotes and backslashes escaped, so that the sheet stays valid and names the family as given.
+    const auto quotedRow = [](const char *name, const QString &family, const QString &quoted) {
+        QTest::newRow(name) << font(family, 10) << family << 10 << -1
+                            << QStringLiteral("font-family: '") + quoted
+                                   + QStringLiteral("'; font-size: 10pt; font-weight: normal; font-style: normal");
+    };
+    quotedRow("a quote", QStringLiteral("O'Neil Sans"), QStringLiteral(R"(O\'Neil Sans)"));
+    quotedRow("quotes at both ends", QStringLiteral("'Odd'"), QStringLiteral(R"(\'Odd\')"));
+    quotedRow("a backslash before a letter that is no hex digit", QStringLiteral(R"(Back\slash)"),
+              QStringLiteral(R"(Back\\slash)"));
+    quotedRow("a backslash before hex digits: the first one as a hex escape", QStringLiteral(R"(Fonts\Bold)"),
+              QStringLiteral(R"(Fonts\\\000042old)"));
+    quotedRow("a backslash before a quote", QStringLiteral(R"(It\'s)"), QStringLiteral(R"(It\\\'s)"));
+    quotedRow("two backslashes before a digit", QStringLiteral(R"(a\\1)"), QStringLiteral(R"(a\\\\\000031)"));
+    quotedRow("a trailing backslash", QStringLiteral(R"(Trail\)"), QStringLiteral(R"(Trail\\)"));
 
     // Size
     QTest::newRow("point size 1") << font(helvetica, 1) << helvetica << 1 << -1

@@ -7,7 +7,7 @@ namespace vantrel {
 
 // The font style-sheet text of `font`: CSS declarations without selector or braces,
 // in this order, joined with "; " and with no ";" after the last one:
-//   font-family: '<family>'          when the family is not empty (quoted as given, no escaping)
+//   font-family: '<family>'          when the family is not empty (a quote or backslash escaped)
 //   font-size: <n>pt                 when pointSize() > 0
 //   font-size: <n>px                 else, when pixelSize() > 0
 //   font-weight: bold | normal       always, from bold()
