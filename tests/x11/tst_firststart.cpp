@@ -1,7 +1,7 @@
 // The first start of the built program under a real X server (xvfb-run, no window manager, so
 // a window's X geometry is the one the program gave it): the help opens beside the centred
 // window and is not shown again at the next start.
-#include "program/buildconfig.h"
+#include "childprogram.h"
 #include "ui/placement.h"
 #include "xwindow.h"
 
@@ -11,8 +11,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 
 namespace {
 
@@ -30,8 +28,6 @@ private slots:
     void firstStart_helpBesideCentredWindow_notAgainNextStart();
 
 private:
-    void start(QProcess &program) const;
-    void interrupt(QProcess &program) const;
     QVariant storedShowHelp() const;
 
     QTemporaryDir m_dir;
@@ -45,31 +41,10 @@ void TestFirstStart::initTestCase()
         QSKIP("xwininfo (x11-utils) is not installed");
 }
 
-void TestFirstStart::start(QProcess &program) const
-{
-    // A new user: a home and settings folder of its own.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral(".config")));
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(m_dir.path());
-    program.start(QStringLiteral(VANTREL_EXECUTABLE), QStringList());
-    QVERIFY(program.waitForStarted());
-}
-
-void TestFirstStart::interrupt(QProcess &program) const
-{
-    ::kill(pid_t(program.processId()), SIGINT);
-    QVERIFY(program.waitForFinished(5000));
-    QCOMPARE(program.exitCode(), 1);
-    QVERIFY(program.readAllStandardError().contains("*** User break"));
-}
-
 QVariant TestFirstStart::storedShowHelp() const
 {
-    const QString file = m_dir.filePath(QStringLiteral(".config/") + QString::fromUtf8(vantrel::build::AUTHOR)
-                                        + QStringLiteral("/Vantrel.conf"));
-    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("General/ShowHelp"));
+    const QSettings stored(settings_file_in_home(m_dir.path()), QSettings::IniFormat);
+    return stored.value(QStringLiteral("General/ShowHelp"));
 }
 
 void TestFirstStart::firstStart_helpBesideCentredWindow_notAgainNextStart()
@@ -77,7 +52,7 @@ void TestFirstStart::firstStart_helpBesideCentredWindow_notAgainNextStart()
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
 
     QProcess first;
-    start(first);
+    start_in_home(first, m_dir.path());
     QTRY_VERIFY_WITH_TIMEOUT(xwindow(HELP_TITLE).viewable, 15000);
     const XWindow main = xwindow(MAIN_TITLE);
     const XWindow help = xwindow(HELP_TITLE);
@@ -87,18 +62,18 @@ void TestFirstStart::firstStart_helpBesideCentredWindow_notAgainNextStart()
              vantrel::beside_position(area, main.geometry.topLeft(), main.geometry.size(), help.geometry.size()));
     // Stored by the settings store on its own: the interrupt ends the program at once.
     QTRY_COMPARE_WITH_TIMEOUT(storedShowHelp().toString(), QStringLiteral("false"), 5000);
-    interrupt(first);
+    QVERIFY(interrupted_by_user(first));
     QCOMPARE(storedShowHelp().toString(), QStringLiteral("false"));
 
     QProcess second;
-    start(second);
+    start_in_home(second, m_dir.path());
     QTRY_VERIFY_WITH_TIMEOUT(xwindow(MAIN_TITLE).viewable, 15000);
     // The help would have been mapped together with the window; give it a moment all the same.
     QTest::qWait(200);
     QVERIFY(!xwindow(HELP_TITLE).viewable);
     // Restored where the first start placed it.
     QCOMPARE(xwindow(MAIN_TITLE).geometry, main.geometry);
-    interrupt(second);
+    QVERIFY(interrupted_by_user(second));
 }
 
 QTEST_MAIN(TestFirstStart)

@@ -1,7 +1,7 @@
 // The window that the built program restores from a hand-edited settings file (sizes and
 // positions no screen can show, a history of very long entries), under a real X server
 // (xvfb-run, no window manager, so a window's X geometry is the one the program gave it).
-#include "program/buildconfig.h"
+#include "childprogram.h"
 #include "ui/placement.h"
 #include "xwindow.h"
 
@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include <climits>
-#include <csignal>
 #include <limits>
 
 namespace {
@@ -71,8 +70,7 @@ void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore()
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    const QString file = home.filePath(QStringLiteral(".config/") + QString::fromUtf8(vantrel::build::AUTHOR)
-                                       + QStringLiteral("/Vantrel.conf"));
+    const QString file = settings_file_in_home(home.path());
     {
         QSettings store(file, QSettings::IniFormat);
         store.setValue(QStringLiteral("General/ShowHelp"), false);
@@ -81,13 +79,7 @@ void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore()
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(VANTREL_EXECUTABLE), QStringList());
-    QVERIFY(program.waitForStarted());
+    start_in_home(program, home.path());
 
     QTRY_VERIFY_WITH_TIMEOUT(xwindow(MAIN_TITLE).viewable, 15000);
     const XWindow window = xwindow(MAIN_TITLE);
@@ -104,10 +96,7 @@ void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore()
     QCOMPARE(stored.value(SIZE).toSize(), expectedSize);
     QCOMPARE(stored.value(POSITION).toPoint(), expectedPosition);
 
-    ::kill(pid_t(program.processId()), SIGINT);
-    QVERIFY(program.waitForFinished(5000));
-    QCOMPARE(program.exitCode(), 1);
-    QVERIFY(program.readAllStandardError().contains("*** User break"));
+    QVERIFY(interrupted_by_user(program));
 }
 
 QTEST_MAIN(TestRestoredWindow)
