@@ -1,4 +1,5 @@
 #include "testprogram.h"
+#include "trashstandin.h"
 #include "platform/uninstall.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -33,6 +35,7 @@ class TestUninstall : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void pathExists();
@@ -64,6 +67,8 @@ private slots:
 private:
     QString writeStandIn(const QString &body);
 
+    std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder for each test
+    QString m_top;                // Vantrel.app in m_dir: a populated bundle tree
     QByteArray m_path;            // PATH at the start, restored after each test
     QTemporaryDir m_standInDir;   // holds the stand-in `trash`
     QString m_record;             // where the stand-in writes its arguments
@@ -138,7 +143,7 @@ bool setImmutable(const QString &path, bool on)
     return ok;
 }
 
-// A populated tree, shared by several tests; returns false when it cannot be made.
+// A populated bundle tree; returns false when it cannot be made.
 bool makeTree(const QString &top)
 {
     QDir d;
@@ -161,6 +166,14 @@ void TestUninstall::initTestCase()
     m_startFolder = QDir::currentPath();
     QVERIFY(m_standInDir.isValid());
     m_record = m_standInDir.filePath(QStringLiteral("record.txt"));
+}
+
+void TestUninstall::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_top = m_dir->filePath(QStringLiteral("Vantrel.app"));
+    QVERIFY(makeTree(m_top));
 }
 
 void TestUninstall::cleanup()
@@ -198,36 +211,32 @@ void TestUninstall::pathExists()
 
 void TestUninstall::removeTree_nestedFoldersAndFiles()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString top = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(top));
-    QVERIFY(makeFile(dir.filePath(QStringLiteral("sibling"))));
+    QVERIFY(makeFile(m_dir->filePath(QStringLiteral("sibling"))));
 
-    QVERIFY(remove_tree(top));
-    QVERIFY(!lexists(top));
-    QCOMPARE(snapshot(dir.path()), QStringList{QStringLiteral("sibling file x")});
+    QVERIFY(remove_tree(m_top));
+    QVERIFY(!lexists(m_top));
+    QCOMPARE(snapshot(m_dir->path()), QStringList{QStringLiteral("sibling file x")});
 }
 
 void TestUninstall::removeTree_linkToOutsideFolderInside()
 {
-    QTemporaryDir dir, outside;
-    QVERIFY(dir.isValid() && outside.isValid());
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
     QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("sub/subsub"))));
     QVERIFY(makeFile(outside.filePath(QStringLiteral("precious"))));
     QVERIFY(makeFile(outside.filePath(QStringLiteral("sub/subsub/precious too"))));
     const QStringList before = snapshot(outside.path());
 
-    const QString top = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(top));
-    QVERIFY(makeLink(outside.path(), top + QStringLiteral("/to outside folder")));
-    QVERIFY(makeLink(outside.filePath(QStringLiteral("precious")), top + QStringLiteral("/Contents/to outside file")));
-    QVERIFY(makeLink(outside.filePath(QStringLiteral("sub")), top + QStringLiteral("/Contents/Resources/deep/to sub")));
+    QVERIFY(makeLink(outside.path(), m_top + QStringLiteral("/to outside folder")));
+    QVERIFY(makeLink(outside.filePath(QStringLiteral("precious")),
+                     m_top + QStringLiteral("/Contents/to outside file")));
+    QVERIFY(makeLink(outside.filePath(QStringLiteral("sub")),
+                     m_top + QStringLiteral("/Contents/Resources/deep/to sub")));
 
-    const bool removed = remove_tree(top);
+    const bool removed = remove_tree(m_top);
     QCOMPARE(snapshot(outside.path()), before);
     QVERIFY(removed);
-    QVERIFY(!lexists(top));
+    QVERIFY(!lexists(m_top));
 }
 
 void TestUninstall::removeTree_topIsLinkToFolder_data()
@@ -241,37 +250,32 @@ void TestUninstall::removeTree_topIsLinkToFolder_data()
 void TestUninstall::removeTree_topIsLinkToFolder()
 {
     QFETCH(QString, suffix);
-    QTemporaryDir dir, outside;
-    QVERIFY(dir.isValid() && outside.isValid());
-    const QString target = outside.filePath(QStringLiteral("Real.app"));
-    QVERIFY(makeTree(target));
-    const QStringList before = snapshot(outside.path());
-    const QString link = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeLink(target, link));
+    // The bundle tree is the link's target here, in a folder apart from the link.
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    const QStringList before = snapshot(m_dir->path());
+    const QString link = links.filePath(QStringLiteral("Vantrel.app"));
+    QVERIFY(makeLink(m_top, link));
 
     const bool removed = remove_tree(link + suffix);
-    QCOMPARE(snapshot(outside.path()), before);
+    QCOMPARE(snapshot(m_dir->path()), before);
     QVERIFY(removed);
     QVERIFY(!lexists(link));
 }
 
 void TestUninstall::removeTree_danglingLinks()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString top = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(top));
-    QVERIFY(makeLink(dir.filePath(QStringLiteral("nowhere")), top + QStringLiteral("/dangling")));
-    QVERIFY(makeLink(QStringLiteral("../nowhere"), top + QStringLiteral("/Contents/dangling relative")));
-    QVERIFY(remove_tree(top));
-    QVERIFY(!lexists(top));
+    QVERIFY(makeLink(m_dir->filePath(QStringLiteral("nowhere")), m_top + QStringLiteral("/dangling")));
+    QVERIFY(makeLink(QStringLiteral("../nowhere"), m_top + QStringLiteral("/Contents/dangling relative")));
+    QVERIFY(remove_tree(m_top));
+    QVERIFY(!lexists(m_top));
 
-    const QString topLink = dir.filePath(QStringLiteral("Dangling.app"));
-    QVERIFY(makeLink(dir.filePath(QStringLiteral("nowhere")), topLink));
+    const QString topLink = m_dir->filePath(QStringLiteral("Dangling.app"));
+    QVERIFY(makeLink(m_dir->filePath(QStringLiteral("nowhere")), topLink));
     QVERIFY(!path_exists(topLink));
     QVERIFY(remove_tree(topLink));
     QVERIFY(!lexists(topLink));
-    QVERIFY(!lexists(dir.filePath(QStringLiteral("nowhere"))));
+    QVERIFY(!lexists(m_dir->filePath(QStringLiteral("nowhere"))));
 }
 
 void TestUninstall::removeTree_topIsFile()
@@ -295,12 +299,8 @@ void TestUninstall::removeTree_nothingThere()
 
 void TestUninstall::removeTree_immutableFileIsPassedOver()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString top = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(top));
     // Siblings before and after the locked file in any reading order.
-    const QString folder = top + QStringLiteral("/Contents/Resources");
+    const QString folder = m_top + QStringLiteral("/Contents/Resources");
     for (const char *name : {"a", "m", "z", "locked-1", "locked-2"})
         QVERIFY(makeFile(folder + QLatin1Char('/') + QLatin1String(name)));
     const QString locked = folder + QStringLiteral("/m");
@@ -310,26 +310,22 @@ void TestUninstall::removeTree_immutableFileIsPassedOver()
     auto unlock = qScopeGuard([&] { setImmutable(locked, false); });
     QVERIFY(::unlink(QFile::encodeName(locked).constData()) != 0); // it really resists, even root
 
-    QVERIFY(!remove_tree(top));
+    QVERIFY(!remove_tree(m_top));
     // Only the locked file and the folders on its way are left.
-    QCOMPARE(snapshot(dir.path()),
+    QCOMPARE(snapshot(m_dir->path()),
              (QStringList{QStringLiteral("Vantrel.app dir"), QStringLiteral("Vantrel.app/Contents dir"),
                           QStringLiteral("Vantrel.app/Contents/Resources dir"),
                           QStringLiteral("Vantrel.app/Contents/Resources/m file x")}));
 
     // Once the obstacle is gone, a second run removes the rest.
     QVERIFY(setImmutable(locked, false));
-    QVERIFY(remove_tree(top));
-    QVERIFY(!lexists(top));
+    QVERIFY(remove_tree(m_top));
+    QVERIFY(!lexists(m_top));
 }
 
 void TestUninstall::removeTree_immutableFolderIsPassedOver()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString top = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(top));
-    const QString locked = top + QStringLiteral("/Contents/Locked");
+    const QString locked = m_top + QStringLiteral("/Contents/Locked");
     QVERIFY(QDir().mkpath(locked + QStringLiteral("/inner")));
     QVERIFY(makeFile(locked + QStringLiteral("/inside")));
     QVERIFY(makeFile(locked + QStringLiteral("/inner/deeper")));
@@ -337,16 +333,16 @@ void TestUninstall::removeTree_immutableFolderIsPassedOver()
         QSKIP(because("cannot set the immutable attribute").constData());
     auto unlock = qScopeGuard([&] { setImmutable(locked, false); });
 
-    QVERIFY(!remove_tree(top));
+    QVERIFY(!remove_tree(m_top));
     // Nothing directly inside the immutable folder can go; below its sub-folder everything can.
-    QCOMPARE(snapshot(dir.path()),
+    QCOMPARE(snapshot(m_dir->path()),
              (QStringList{QStringLiteral("Vantrel.app dir"), QStringLiteral("Vantrel.app/Contents dir"),
                           QStringLiteral("Vantrel.app/Contents/Locked dir"),
                           QStringLiteral("Vantrel.app/Contents/Locked/inner dir"),
                           QStringLiteral("Vantrel.app/Contents/Locked/inside file x")}));
     QVERIFY(setImmutable(locked, false));
-    QVERIFY(remove_tree(top));
-    QVERIFY(!lexists(top));
+    QVERIFY(remove_tree(m_top));
+    QVERIFY(!lexists(m_top));
 }
 
 void TestUninstall::removeTree_mountPointIsNotEntered()
@@ -358,11 +354,7 @@ void TestUninstall::removeTree_mountPointIsNotEntered()
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         QSKIP(because("cannot make the mounts private").constData());
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString top = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(top));
-    const QString mountPoint = top + QStringLiteral("/Contents/mounted");
+    const QString mountPoint = m_top + QStringLiteral("/Contents/mounted");
     QVERIFY(QDir().mkpath(mountPoint));
     if (::mount("vantrel-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
         QSKIP(because("cannot mount a tmpfs").constData());
@@ -370,8 +362,8 @@ void TestUninstall::removeTree_mountPointIsNotEntered()
     QVERIFY(makeFile(mountPoint + QStringLiteral("/other file system")));
     QVERIFY(QDir().mkpath(mountPoint + QStringLiteral("/folder there")));
 
-    QVERIFY(!remove_tree(top));
-    QCOMPARE(snapshot(dir.path()),
+    QVERIFY(!remove_tree(m_top));
+    QCOMPARE(snapshot(m_dir->path()),
              (QStringList{QStringLiteral("Vantrel.app dir"), QStringLiteral("Vantrel.app/Contents dir"),
                           QStringLiteral("Vantrel.app/Contents/mounted dir"),
                           QStringLiteral("Vantrel.app/Contents/mounted/folder there dir"),
@@ -379,27 +371,13 @@ void TestUninstall::removeTree_mountPointIsNotEntered()
 
     QVERIFY(::umount2(QFile::encodeName(mountPoint).constData(), 0) == 0);
     unmount.dismiss();
-    QVERIFY(remove_tree(top));
-    QVERIFY(!lexists(top));
+    QVERIFY(remove_tree(m_top));
+    QVERIFY(!lexists(m_top));
 }
 
 QString TestUninstall::writeStandIn(const QString &body)
 {
-    const QString path = m_standInDir.filePath(QStringLiteral("trash"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    // Builtins only (printf, kill, exit, read): the stand-in needs nothing from PATH.
-    f.write("#!/bin/sh\n");
-    f.write("{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '");
-    f.write(QFile::encodeName(m_record));
-    f.write("'\n");
-    f.write(body.toUtf8());
-    f.write("\n");
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("PATH", QFile::encodeName(m_standInDir.path()));
-    return path;
+    return install_trash_stand_in(m_standInDir.path(), m_record, body.toUtf8());
 }
 
 void TestUninstall::sendToTrash_argumentsArriveWhole_data()
@@ -427,10 +405,7 @@ void TestUninstall::sendToTrash_argumentsArriveWhole()
 
     QVERIFY(send_to_trash({prefs, log}));
 
-    QFile record(m_record);
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(record.readAll()),
-             QStringLiteral("2\n") + prefs + QLatin1Char('\n') + log + QLatin1Char('\n'));
+    QCOMPARE(recorded_trash_arguments(m_record), (QStringList{prefs, log}));
     QVERIFY(!QFile::exists(m_standInDir.filePath(QStringLiteral("MARKER"))));
     QVERIFY(!QFile::exists(m_standInDir.filePath(QStringLiteral("x"))));
 }

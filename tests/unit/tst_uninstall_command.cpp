@@ -4,6 +4,7 @@
 #include "modalcatcher.h"
 #include "program/program.h"
 #include "testprogram.h"
+#include "trashstandin.h"
 #include "platform/uninstall.h"
 #include "xzfixture.h"
 
@@ -37,7 +38,6 @@ private:
     // Puts a `trash` on the search path that records its arguments and ends with `status`;
     // a negative status leaves the search path without any `trash`.
     void installTrash(int status);
-    QStringList recordedArguments() const;
 
     QTemporaryDir m_dir;
     QString m_log;
@@ -77,21 +77,9 @@ void TestUninstallCommand::installTrash(int status)
         qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("empty"))));
         return;
     }
-    const QString tool = m_dir.filePath(QStringLiteral("bin/trash"));
-    const QByteArray script = "#!/bin/sh\n{ echo $#; printf '%s\\n' \"$@\"; } > '" + QFile::encodeName(m_record)
-                              + "'\nexit " + QByteArray::number(status) + "\n";
-    QVERIFY(write_raw_file(tool, script));
-    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))));
-}
-
-QStringList TestUninstallCommand::recordedArguments() const
-{
-    QStringList lines = read_text_file(m_record).split(u'\n');
-    if (lines.isEmpty() || lines.takeLast() != QString() || lines.isEmpty()
-        || lines.takeFirst().toInt() != lines.size())
-        return {QStringLiteral("<unreadable record>")};
-    return lines;
+    QVERIFY(!install_trash_stand_in(m_dir.filePath(QStringLiteral("bin")), m_record,
+                                    "exit " + QByteArray::number(status))
+                 .isEmpty());
 }
 
 void TestUninstallCommand::command_data()
@@ -183,7 +171,7 @@ void TestUninstallCommand::command()
 
     QCOMPARE(QFile::exists(m_record), trashRuns);
     if (trashRuns)
-        QCOMPARE(recordedArguments(), (QStringList{prefs, m_log}));
+        QCOMPARE(recorded_trash_arguments(m_record), (QStringList{prefs, m_log}));
     QCOMPARE(w.writePreferences, writePreferences);
 
     // Whether quitting stores the settings again, seen on a store whose file is gone.
