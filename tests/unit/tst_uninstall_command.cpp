@@ -1,5 +1,6 @@
-// The uninstall command through the real window: its questions, its reports, the stand-in `trash`
-// tool it starts and the flag that keeps quitting from writing the settings again.
+// The uninstall command through the real window: its questions, its reports, the `trash` tool it
+// starts (a stand-in, and the real one of trash-cli) and the flag that keeps quitting from writing
+// the settings again.
 #include "ui/mainwindow.h"
 #include "modalcatcher.h"
 #include "program/program.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,8 @@ private slots:
 
     void command_data();
     void command();
+    void realTrash_sendsWhatExists_data();
+    void realTrash_sendsWhatExists();
 
 private:
     // Puts a `trash` on the search path that records its arguments and ends with `status`;
@@ -43,12 +47,16 @@ private:
     QString m_log;
     QString m_record;
     QByteArray m_path;
+    QByteArray m_home;
+    QByteArray m_dataHome;
 };
 
 void TestUninstallCommand::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_path = qgetenv("PATH");
+    m_home = qgetenv("HOME");
+    m_dataHome = qgetenv("XDG_DATA_HOME");
     m_record = m_dir.filePath(QStringLiteral("trash-arguments"));
     // A log path that a shell would split and expand must still arrive as one argument.
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("my logs")));
@@ -69,6 +77,8 @@ void TestUninstallCommand::init()
 void TestUninstallCommand::cleanup()
 {
     qputenv("PATH", m_path);
+    qputenv("HOME", m_home);
+    qputenv("XDG_DATA_HOME", m_dataHome);
 }
 
 void TestUninstallCommand::installTrash(int status)
@@ -85,6 +95,7 @@ void TestUninstallCommand::installTrash(int status)
 void TestUninstallCommand::command_data()
 {
     QTest::addColumn<bool>("prefsFile");
+    QTest::addColumn<bool>("logFile");
     QTest::addColumn<int>("firstAnswer");
     QTest::addColumn<int>("secondAnswer");
     QTest::addColumn<int>("trashStatus"); // negative: no trash on the search path
@@ -100,23 +111,29 @@ void TestUninstallCommand::command_data()
     const QString cannotSend = QStringLiteral("cannot send");
 
     QTest::newRow("no, then no: second question at once, nothing sent")
-        << true << no << no << 0 << QStringList{remove, send} << false << true;
+        << true << true << no << no << 0 << QStringList{remove, send} << false << true;
     QTest::newRow("yes without a bundle: reported, then the second question")
-        << true << yes << no << 0 << QStringList{remove, notFound, send} << false << true;
+        << true << false << yes << no << 0 << QStringList{remove, notFound, send} << false << true;
     QTest::newRow("no preferences file: no second question")
-        << false << no << yes << 0 << QStringList{remove} << false << true;
+        << false << true << no << yes << 0 << QStringList{remove} << false << true;
     QTest::newRow("no preferences file after the bundle report")
-        << false << yes << yes << 0 << QStringList{remove, notFound} << false << true;
+        << false << false << yes << yes << 0 << QStringList{remove, notFound} << false << true;
     QTest::newRow("trash succeeds: quitting writes nothing")
-        << true << no << yes << 0 << QStringList{remove, send} << true << false;
-    QTest::newRow("trash fails") << true << no << yes << 3 << QStringList{remove, send, cannotSend} << true << true;
+        << true << true << no << yes << 0 << QStringList{remove, send} << true << false;
+    QTest::newRow("trash succeeds without a log file: only the preferences file sent")
+        << true << false << no << yes << 0 << QStringList{remove, send} << true << false;
+    QTest::newRow("trash fails")
+        << true << true << no << yes << 3 << QStringList{remove, send, cannotSend} << true << true;
+    QTest::newRow("trash fails without a log file: both paths named")
+        << true << false << no << yes << 3 << QStringList{remove, send, cannotSend} << true << true;
     QTest::newRow("no trash on the search path")
-        << true << no << yes << -1 << QStringList{remove, send, cannotSend} << false << true;
+        << true << true << no << yes << -1 << QStringList{remove, send, cannotSend} << false << true;
 }
 
 void TestUninstallCommand::command()
 {
     QFETCH(bool, prefsFile);
+    QFETCH(bool, logFile);
     QFETCH(int, firstAnswer);
     QFETCH(int, secondAnswer);
     QFETCH(int, trashStatus);
@@ -132,6 +149,8 @@ void TestUninstallCommand::command()
     QVERIFY(QFile::exists(prefs));
     if (!prefsFile)
         QVERIFY(QFile::remove(prefs));
+    if (logFile)
+        QVERIFY(write_raw_file(m_log, "an earlier record\n"));
     installTrash(trashStatus);
 
     ModalCatcher catcher({QMessageBox::StandardButton(firstAnswer), QMessageBox::StandardButton(secondAnswer)},
@@ -171,7 +190,7 @@ void TestUninstallCommand::command()
 
     QCOMPARE(QFile::exists(m_record), trashRuns);
     if (trashRuns)
-        QCOMPARE(recorded_trash_arguments(m_record), (QStringList{prefs, m_log}));
+        QCOMPARE(recorded_trash_arguments(m_record), (logFile ? QStringList{prefs, m_log} : QStringList{prefs}));
     QCOMPARE(w.writePreferences, writePreferences);
 
     // Whether quitting stores the settings again, seen on a store whose file is gone.
@@ -179,6 +198,55 @@ void TestUninstallCommand::command()
     w.quit_app();
     w.settings->sync();
     QCOMPARE(QFile::exists(prefs), writePreferences);
+}
+
+void TestUninstallCommand::realTrash_sendsWhatExists_data()
+{
+    QTest::addColumn<bool>("logFile");
+    QTest::newRow("no log file yet") << false;
+    QTest::newRow("with a log file") << true;
+}
+
+void TestUninstallCommand::realTrash_sendsWhatExists()
+{
+    QFETCH(bool, logFile);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("trash")).isEmpty(),
+             "the trash tool of trash-cli is not installed");
+    // The tool's home and Trash, and the log, lie in a folder of the test's own home, on the file
+    // system of the preferences file, so that the tool uses that Trash and no other.
+    QTemporaryDir home(QDir::homePath() + QStringLiteral("/trash-home-XXXXXX"));
+    QVERIFY(home.isValid());
+    const QString trash = home.filePath(QStringLiteral("data/Trash"));
+    const QString log = home.filePath(QStringLiteral("Vantrel.log"));
+    vantrel::logfile = log;
+    vantrel::logger.setFile(log);
+    if (logFile)
+        vantrel::logger.error(QStringLiteral("an earlier error"));
+
+    MainWindow w;
+    w.settings->sync();
+    const QString prefs = w.settings->fileName();
+    QVERIFY(QFile::exists(prefs));
+    QCOMPARE(QFile::exists(log), logFile);
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+
+    ModalCatcher catcher({QMessageBox::No, QMessageBox::Yes}, QMessageBox::Ok);
+    w.show_uninstall();
+
+    QCOMPARE(catcher.boxes.size(), 2); // the two questions and no error box
+    QCOMPARE(catcher.boxes.at(1).icon, QMessageBox::Question);
+    QVERIFY(!w.writePreferences);
+    QVERIFY(!QFile::exists(prefs));
+    QVERIFY(QFile::exists(trash + QStringLiteral("/files/") + QFileInfo(prefs).fileName()));
+    QVERIFY(QFile::exists(trash + QStringLiteral("/info/") + QFileInfo(prefs).fileName()
+                          + QStringLiteral(".trashinfo")));
+    QVERIFY(!QFile::exists(log));
+    QCOMPARE(QFile::exists(trash + QStringLiteral("/files/Vantrel.log")), logFile);
+
+    w.quit_app();
+    w.settings->sync();
+    QVERIFY(!QFile::exists(prefs));
 }
 
 QTEST_MAIN(TestUninstallCommand)

@@ -317,7 +317,12 @@ void MainWindow::show_uninstall()
         return;
     if (QMessageBox::question(this, _app_name, prefsText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (send_to_trash({prefsFile, logfile}))
+    // Only what exists goes to the tool: `trash` fails on a missing path, and the log file
+    // exists only once an error was logged.
+    QStringList paths{prefsFile};
+    if (path_exists(logfile))
+        paths << logfile;
+    if (send_to_trash(paths))
         writePreferences = false;
     else
         show_error(cannot_trash_message(prefsFile, logfile));
