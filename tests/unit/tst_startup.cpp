@@ -1,7 +1,9 @@
+#include "childprogram.h"
 #include "testprogram.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,8 @@ private slots:
     void unexpectedFailure_reportedAndLogged_data();
     void unexpectedFailure_reportedAndLogged();
     void eventLoopResult_doesNotDecideStatus();
+    void sessionEnd_quitsAndStoresTheSession_data();
+    void sessionEnd_quitsAndStoresTheSession();
 
 private:
     void prepare(QProcess &process) const;
@@ -171,6 +175,42 @@ void TestStartup::eventLoopResult_doesNotDecideStatus()
     const Run run = runToEnd(QStringLiteral(VANTREL_PROGRAM_guarded_failure), {QStringLiteral("exit-3")});
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.status, 0);
+}
+
+void TestStartup::sessionEnd_quitsAndStoresTheSession_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestStartup::sessionEnd_quitsAndStoresTheSession()
+{
+    QFETCH(int, signal);
+    const QString file = settings_file_in_home(m_home);
+    const QStringList history{QStringLiteral("stop"), QStringLiteral("post")};
+    {
+        QSettings stored(file, QSettings::IniFormat);
+        stored.setValue(QStringLiteral("General/ShowHelp"), false);
+        stored.setValue(QStringLiteral("General/ComboBoxItems"), history);
+        stored.setValue(QStringLiteral("General/LineEdit"), QStringLiteral("tops"));
+    }
+    QProcess process;
+    prepare(process);
+    process.start(QStringLiteral(VANTREL_EXECUTABLE), QStringList());
+    QVERIFY(process.waitForStarted());
+    // The window size in the file shows that the running event loop has stored the start's settings.
+    QTRY_VERIFY_WITH_TIMEOUT(read_text_file(file).contains(QLatin1String("Size=")), 30000);
+    // With that file gone, only quitting can store the session again.
+    QVERIFY(QFile::remove(file));
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QSettings stored(file, QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("General/ComboBoxItems")).toStringList(), history);
+    QCOMPARE(stored.value(QStringLiteral("General/LineEdit")).toString(), QStringLiteral("tops"));
+    QCOMPARE(stored.value(QStringLiteral("General/ShowHelp")).toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

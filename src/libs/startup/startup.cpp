@@ -2,6 +2,7 @@
 
 #include "program/buildconfig.h"
 #include "startup/errorhandler.h"
+#include "startup/sessionend.h"
 #include "program/helptext.h"
 #include "ui/mainwindow.h"
 #include "program/program.h"
@@ -39,6 +40,7 @@ void main_block(std::vector<char *> args)
     if (mainWindow.show_first_help)
         run_first_start_help(mainWindow);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    quit_on_session_end(application);
     application.exec(); // its return value does not decide the exit status
     app = nullptr;
 }
