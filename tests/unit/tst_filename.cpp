@@ -1,10 +1,13 @@
 #include "platform/filename.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@ private slots:
     void resolve_followsLinksComponentByComponent();
     void resolve_relativeToCurrentFolder();
     void resolve_linkLoopDoesNotHang();
+    void resolve_linkChain_data();
+    void resolve_linkChain();
     void canonical_allStepsInOrder();
 
 private:
@@ -121,9 +126,42 @@ void TestFileName::resolve_linkLoopDoesNotHang()
 {
     QVERIFY(QFile::link(m_root + QStringLiteral("/loopB"), m_root + QStringLiteral("/loopA")));
     QVERIFY(QFile::link(m_root + QStringLiteral("/loopA"), m_root + QStringLiteral("/loopB")));
-    const QString resolved = resolve_path(m_root + QStringLiteral("/loopA/x"));
-    QVERIFY(resolved.startsWith(m_root + QLatin1Char('/')));
-    QVERIFY(resolved.endsWith(QLatin1String("/x")));
+    QCOMPARE(resolve_path(m_root + QStringLiteral("/loopA/x")), m_root + QStringLiteral("/loopA/x"));
+}
+
+void TestFileName::resolve_linkChain_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<bool>("resolved");
+    QTest::newRow("40 links, as many as the kernel follows") << 40 << true;
+    QTest::newRow("41 links") << 41 << false;
+    QTest::newRow("20000 links") << 20000 << false;
+}
+
+void TestFileName::resolve_linkChain()
+{
+    QFETCH(int, links);
+    QFETCH(bool, resolved);
+    // chain/l0 -> l1 -> ... -> folder, which holds the file.
+    const QString dir = m_root + QStringLiteral("/chain%1").arg(links);
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/folder")));
+    QVERIFY(write_raw_file(dir + QStringLiteral("/folder/list.xz"), "x"));
+    for (int i = 0; i < links; ++i) {
+        const QString target = i + 1 < links ? QStringLiteral("l%1").arg(i + 1) : QStringLiteral("folder");
+        QVERIFY(QFile::link(target, dir + QStringLiteral("/l%1").arg(i)));
+    }
+    const QString name = dir + QStringLiteral("/l0/list.xz");
+
+    const QString result = _std_file_name(name);
+    QCOMPARE(result, resolved ? dir + QStringLiteral("/folder/list.xz") : name);
+    // A name left as written fails to open for the same reason, as the reader then reports.
+    const int fd = ::open(QFile::encodeName(result).constData(), O_RDONLY | O_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    QCOMPARE(fd >= 0, resolved);
+    if (!resolved)
+        QCOMPARE(error, ELOOP);
 }
 
 void TestFileName::canonical_allStepsInOrder()

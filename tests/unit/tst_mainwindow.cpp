@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using vantrel::MainWindow;
@@ -59,6 +60,7 @@ private slots:
     void showError_logsThenShowsBox();
     void readWords_failures_data();
     void readWords_failures();
+    void readWords_overlongLinkChainReported();
     void centerWindow_restoresNormalStateAndPlaces();
 
 private:
@@ -306,6 +308,29 @@ void TestMainWindow::readWords_failures()
 
     w.lineEdit->setText(QStringLiteral("stop"));
     QTEST(listTexts(w.listWidget), "stopResults");
+}
+
+void TestMainWindow::readWords_overlongLinkChainReported()
+{
+    // The word list at the end of 20000 links: more than any lookup follows.
+    const int links = 20000;
+    QTemporaryDir chain;
+    QVERIFY(chain.isValid());
+    QVERIFY(write_xz_file(chain.filePath(QStringLiteral("list.txt.xz")), FIXTURE));
+    for (int i = 0; i < links; ++i) {
+        const QString target = i + 1 < links ? QStringLiteral("l%1").arg(i + 1) : QStringLiteral("list.txt.xz");
+        QVERIFY(QFile::link(target, chain.filePath(QStringLiteral("l%1").arg(i))));
+    }
+    vantrel::_dict = chain.filePath(QStringLiteral("l0"));
+
+    ModalCatcher catcher;
+    MainWindow w;
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes.at(0).text, QStringLiteral("<b>Error:</b><br>Cannot open/read file \"")
+                                           + vantrel::_std_file_name(vantrel::_dict) + QStringLiteral("\":\n")
+                                           + QString::fromLocal8Bit(std::strerror(ELOOP)));
+    w.lineEdit->setText(QStringLiteral("stop"));
+    QCOMPARE(listTexts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
 }
 
 void TestMainWindow::centerWindow_restoresNormalStateAndPlaces()

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -60,16 +60,20 @@ std::optional<QString> read_link(const QString &path)
     }
 }
 
-// Resolves `rest` against the already resolved absolute `path`. `seen` maps each link met so far
-// to its resolution, or to nothing while it is being resolved, which marks a loop.
-bool join_resolved(QString &path, const QString &rest, QHash<QString, std::optional<QString>> &seen)
+// The most symbolic links that one resolution follows, as the kernel's own lookup does (MAXSYMLINKS).
+const int MAX_LINKS = 40;
+
+// Resolves the absolute `name` component by component, following at most MAX_LINKS links; false
+// when there are more, as in a loop or an overlong chain.
+bool resolve_links(const QString &name, QString &path)
 {
-    QString remaining = rest;
-    if (remaining.startsWith(QLatin1Char('/')))
-        path = QStringLiteral("/");
-    QStringList parts = remaining.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
+    path = QStringLiteral("/");
+    // The components still to walk, the next one last.
+    QStringList rest = name.split(QLatin1Char('/'));
+    std::reverse(rest.begin(), rest.end());
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QString part = rest.takeLast();
         if (part.isEmpty() || part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
@@ -82,25 +86,14 @@ bool join_resolved(QString &path, const QString &rest, QHash<QString, std::optio
             path = next;
             continue;
         }
-        const auto known = seen.constFind(next);
-        if (known != seen.cend()) {
-            if (known->has_value()) {
-                path = **known;
-                continue;
-            }
-            // A loop: keep the rest as written below the link.
-            path = next;
-            for (qsizetype j = i + 1; j < parts.size(); ++j)
-                path = join_path(path, parts.at(j));
+        if (++links > MAX_LINKS)
             return false;
-        }
-        seen.insert(next, std::nullopt);
-        if (!join_resolved(path, *target, seen)) {
-            for (qsizetype j = i + 1; j < parts.size(); ++j)
-                path = join_path(path, parts.at(j));
-            return false;
-        }
-        seen.insert(next, path);
+        // The target is walked from the link's folder, or from the root when it is absolute.
+        if (target->startsWith(QLatin1Char('/')))
+            path = QStringLiteral("/");
+        QStringList parts = target->split(QLatin1Char('/'));
+        std::reverse(parts.begin(), parts.end());
+        rest += parts;
     }
     return true;
 }
@@ -181,11 +174,11 @@ QString expand_tilde(const QString &name)
 
 QString resolve_path(const QString &name)
 {
-    QString path = QStringLiteral("/");
-    QHash<QString, std::optional<QString>> seen;
     const QString absolute = name.startsWith(QLatin1Char('/')) ? name : join_path(QDir::currentPath(), name);
-    join_resolved(path, absolute, seen);
-    return path;
+    // Links that cannot be resolved leave the name as written, which then fails to open for the
+    // same reason.
+    QString path;
+    return resolve_links(absolute, path) ? path : absolute;
 }
 
 QString _std_file_name(const QString &fn)

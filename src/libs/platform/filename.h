@@ -11,7 +11,8 @@ QString resolve_path(const QString &name);
 
 // Canonical form of a file name: environment references ($NAME, ${NAME}) and a leading
 // tilde expanded, made absolute, symbolic links resolved component by component; components
-// that do not exist are kept as written.
+// that do not exist are kept as written. A name that needs more than 40 links (a loop, an
+// overlong chain) is only made absolute.
 QString _std_file_name(const QString &fn);
 
 } // namespace vantrel
