@@ -1,11 +1,19 @@
 #include "program/logger.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using vantrel::Logger;
 
@@ -31,6 +39,8 @@ private slots:
     void recordsAreAppendedAcrossRuns();
     void lowerLevelsAreDropped();
     void unwritableFileIsDroppedSilently();
+    void fifoAtThePath_droppedWithoutWaiting_data();
+    void fifoAtThePath_droppedWithoutWaiting();
 };
 
 void TestLogger::formatRecord()
@@ -100,6 +110,50 @@ void TestLogger::unwritableFileIsDroppedSilently()
     logger.setFile(folder);
     logger.error(QStringLiteral("lost too"));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestLogger::fifoAtThePath_droppedWithoutWaiting_data()
+{
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("nobody reads it") << false;
+    QTest::newRow("a reader holds it open") << true;
+}
+
+void TestLogger::fifoAtThePath_droppedWithoutWaiting()
+{
+    QFETCH(bool, reader);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Vantrel.log"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    const int readFd = reader ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    QVERIFY(!reader || readFd >= 0);
+
+    Logger logger;
+    logger.setFile(path);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        logger.error(QStringLiteral("lost"));
+        logger.error(QStringLiteral("lost too"));
+        done = true;
+    });
+    const QDeadlineTimer deadline(5000);
+    while (!done && !deadline.hasExpired())
+        QThread::msleep(10);
+    const bool inTime = done;
+    // A logger still waiting in open() is let go by a reader, so that the test ends.
+    const int rescueFd = inTime ? -1 : ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    char bytes[64];
+    const ssize_t got = reader ? ::read(readFd, bytes, sizeof bytes) : 0;
+    for (int fd : {readFd, rescueFd})
+        if (fd >= 0)
+            ::close(fd);
+
+    QVERIFY2(inTime, "the logger waited for a reader of the FIFO");
+    QVERIFY2(got <= 0, "a record went into the FIFO");
+    struct stat st;
+    QVERIFY(::lstat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 QTEST_GUILESS_MAIN(TestLogger)

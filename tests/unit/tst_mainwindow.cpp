@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using vantrel::MainWindow;
 
@@ -58,6 +59,7 @@ private slots:
     void history_trimmedAtMaxCount();
     void returnKey_selectsAllAndEntersHistoryOnce();
     void showError_logsThenShowsBox();
+    void showError_fifoAsLog_boxStillShown();
     void readWords_failures_data();
     void readWords_failures();
     void readWords_overlongLinkChainReported();
@@ -254,6 +256,19 @@ void TestMainWindow::showError_logsThenShowsBox()
                 .hasMatch());
     QCOMPARE(lines.mid(1, 3), (QStringList{rule, QStringLiteral("Vantrel: Disk full"), rule}));
     QCOMPARE(lines.mid(5, 4), (QStringList{rule, QStringLiteral("Vantrel: <b>bold</b>"), QStringLiteral("next"), rule}));
+}
+
+void TestMainWindow::showError_fifoAsLog_boxStillShown()
+{
+    const auto w = makeWindow(FIXTURE);
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.log"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    vantrel::logger.setFile(fifo);
+    ModalCatcher catcher;
+    w->show_error(QStringLiteral("Disk full"));
+    QFile::remove(fifo);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes.at(0).text, QStringLiteral("<b>Error:</b><br>Disk full"));
 }
 
 void TestMainWindow::readWords_failures_data()

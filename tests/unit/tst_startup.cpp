@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +35,7 @@ private slots:
     void window_startsAndInterruptEndsIt();
     void unexpectedFailure_reportedAndLogged_data();
     void unexpectedFailure_reportedAndLogged();
+    void unexpectedFailure_fifoAsLog_reportedWithoutWaiting();
     void eventLoopResult_doesNotDecideStatus();
     void sessionEnd_quitsAndStoresTheSession_data();
     void sessionEnd_quitsAndStoresTheSession();
@@ -168,6 +170,16 @@ void TestStartup::unexpectedFailure_reportedAndLogged()
     const QString log = read_text_file(m_home + QStringLiteral("/Vantrel.log"));
     QVERIFY2(log.endsWith(QStringLiteral(" ERROR \n") + report + QLatin1Char('\n')), qPrintable(log));
     QCOMPARE(log.count(QLatin1Char('\n')), report.count(QLatin1Char('\n')) + 2);
+}
+
+void TestStartup::unexpectedFailure_fifoAsLog_reportedWithoutWaiting()
+{
+    const QString log = m_home + QStringLiteral("/Vantrel.log");
+    QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+    const Run run = runToEnd(QStringLiteral(VANTREL_PROGRAM_guarded_failure), {QStringLiteral("throw")});
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QLatin1String("std::runtime_error: boom in the main block\n")), qPrintable(run.err));
 }
 
 void TestStartup::eventLoopResult_doesNotDecideStatus()

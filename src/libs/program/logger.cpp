@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel {
@@ -51,10 +52,19 @@ void Logger::log(Level level, const QString &message)
     if (level < m_threshold || m_path.isEmpty())
         return;
     if (m_fd < 0) {
+        // Opening never waits (a FIFO in the file's place would block a plain open for ever),
+        // and only a regular file takes records.
         const QByteArray name = QFile::encodeName(m_path);
-        m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0)
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                              0666);
+        if (fd < 0)
             return; // dropped; the next record tries again
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        m_fd = fd;
     }
     const QByteArray record = formatRecord(QDateTime::currentDateTime(), level, message).toUtf8();
     const char *data = record.constData();

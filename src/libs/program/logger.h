@@ -7,7 +7,7 @@ namespace vantrel {
 
 // The program's one log: a file appended to, opened only when the first record is written.
 // Each record goes out in a single write, so it is on disk at once; a record that cannot be
-// written is dropped and the program carries on.
+// written, or whose path is not a regular file, is dropped and the program carries on.
 class Logger
 {
 public:
