@@ -1,5 +1,6 @@
-// Runs a block under the program's top-level error handler and fails in the way that the
-// first argument names, so that tests can watch the handler from outside the process.
+// Runs a block under the program's top-level error handler, or start-up steps under the start-up's
+// own, and fails in the way that the first argument names, so that tests can watch the handlers
+// from outside the process.
 #include "startup/errorhandler.h"
 #include "program/program.h"
 
@@ -15,6 +16,10 @@ int main(int argc, char **argv)
     vantrel::init_program_values(vantrel::executable_dir(argv[0]));
     const char *mode = argc > 1 ? argv[1] : "";
     std::vector<char *> args{argv[0], nullptr};
+    if (std::strcmp(mode, "throw-at-start-up") == 0)
+        return vantrel::run_start_up([]() -> int { throw std::runtime_error("boom at start-up"); });
+    if (std::strcmp(mode, "throw-int-at-start-up") == 0)
+        return vantrel::run_start_up([]() -> int { throw 42; });
     return vantrel::run_guarded([&] {
         if (std::strcmp(mode, "throw") == 0)
             throw std::runtime_error("boom in the main block");

@@ -36,6 +36,8 @@ private slots:
     void unexpectedFailure_reportedAndLogged_data();
     void unexpectedFailure_reportedAndLogged();
     void unexpectedFailure_fifoAsLog_reportedWithoutWaiting();
+    void startUpFailure_diagnosticAndStatus1_data();
+    void startUpFailure_diagnosticAndStatus1();
     void eventLoopResult_doesNotDecideStatus();
     void sessionEnd_quitsAndStoresTheSession_data();
     void sessionEnd_quitsAndStoresTheSession();
@@ -180,6 +182,25 @@ void TestStartup::unexpectedFailure_fifoAsLog_reportedWithoutWaiting()
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(QLatin1String("std::runtime_error: boom in the main block\n")), qPrintable(run.err));
+}
+
+void TestStartup::startUpFailure_diagnosticAndStatus1_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::newRow("standard exception") << QStringLiteral("throw-at-start-up")
+                                        << QStringLiteral("std::runtime_error: boom at start-up\n");
+    QTest::newRow("anything else thrown") << QStringLiteral("throw-int-at-start-up") << QStringLiteral("int\n");
+}
+
+void TestStartup::startUpFailure_diagnosticAndStatus1()
+{
+    QFETCH(QString, mode);
+    const Run run = runToEnd(QStringLiteral(VANTREL_PROGRAM_guarded_failure), {mode});
+    QCOMPARE(run.exitStatus, QProcess::NormalExit);
+    QCOMPARE(run.status, 1);
+    QTEST(run.err, "diagnostic");
+    QVERIFY(!QFile::exists(m_home + QStringLiteral("/Vantrel.log")));
 }
 
 void TestStartup::eventLoopResult_doesNotDecideStatus()

@@ -73,6 +73,18 @@ void install_interrupt_handler()
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+int run_start_up(const std::function<int()> &steps)
+{
+    try {
+        return steps();
+    } catch (...) {
+        const QByteArray text = describe_exception(std::current_exception()).toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+}
+
 int run_guarded(const std::function<void()> &block)
 {
     install_interrupt_handler();

@@ -21,6 +21,11 @@ void report_unexpected_failure(std::exception_ptr failure);
 // An interrupt from the terminal ends the process at once with "*** User break" and status 1.
 void install_interrupt_handler();
 
+// Runs the start-up steps before the main block and returns their status. A failure there is
+// not the main block's: it ends the program with status 1 and its diagnostic text on standard
+// error, and nothing is logged.
+int run_start_up(const std::function<int()> &steps);
+
 // Runs `block` under the top-level error handler: status 0 when it returns, 1 after an
 // unexpected failure (reported and logged).
 int run_guarded(const std::function<void()> &block);

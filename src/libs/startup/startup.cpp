@@ -18,6 +18,9 @@ namespace vantrel {
 
 namespace {
 
+// What start_up() returns when the main block is to run.
+const int GO_ON = -1;
+
 bool first_argument_is(const std::vector<char *> &args, const char *word)
 {
     return args.size() >= 2 && std::strcmp(args[1], word) == 0;
@@ -45,22 +48,11 @@ void main_block(std::vector<char *> args)
     app = nullptr;
 }
 
-} // namespace
-
-void run_first_start_help(MainWindow &mainWindow)
+// Start-up steps 1 to 8; the exit status when they end the program (MAKEHELP), GO_ON otherwise.
+int start_up(std::vector<char *> &args)
 {
-    mainWindow.center_window(&mainWindow);
-    mainWindow.help();
-    mainWindow.show_first_help = false;
-    mainWindow.write_settings();
-}
-
-int run(int argc, char **argv)
-{
-    init_program_values(executable_dir(argv[0]));
+    init_program_values(executable_dir(args.empty() ? nullptr : args.front()));
     _help_text = make_help_text(_app_name, logfile);
-
-    std::vector<char *> args(argv, argv + argc);
 
     if (first_argument_is(args, "MAKEHELP")) {
         const QString fileName = _app_name + QStringLiteral("Help.html");
@@ -77,7 +69,25 @@ int run(int argc, char **argv)
 
     if (first_argument_is(args, "DEBUG"))
         args.erase(args.begin() + 1);
+    return GO_ON;
+}
 
+} // namespace
+
+void run_first_start_help(MainWindow &mainWindow)
+{
+    mainWindow.center_window(&mainWindow);
+    mainWindow.help();
+    mainWindow.show_first_help = false;
+    mainWindow.write_settings();
+}
+
+int run(int argc, char **argv)
+{
+    std::vector<char *> args(argv, argv + argc);
+    const int status = run_start_up([&args] { return start_up(args); });
+    if (status != GO_ON)
+        return status;
     return run_guarded([&args] { main_block(args); });
 }
 
