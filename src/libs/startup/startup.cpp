@@ -48,7 +48,8 @@ void main_block(std::vector<char *> args)
     app = nullptr;
 }
 
-// Start-up steps 1 to 8; the exit status when they end the program (MAKEHELP), GO_ON otherwise.
+// The start-up steps before the main block: the exit status when they end the program (MAKEHELP),
+// GO_ON otherwise.
 int start_up(std::vector<char *> &args)
 {
     init_program_values(executable_dir(args.empty() ? nullptr : args.front()));
