@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QStyledItemDelegate>
@@ -37,7 +36,6 @@ const QString SIZE = QStringLiteral("MainWindow/Size");
 const QStringList ALL_KEYS{SHOW_HELP, HISTORY, LETTERS, FONT, POSITION, SIZE};
 
 const QSize DEFAULT_SIZE(264, 313);
-const QString NO_SUCH_FILE = QStringLiteral("/tmp/NoSuchFile.ini");
 
 QStringList storedKeys()
 {
@@ -459,22 +457,6 @@ void TestSettings::setToDefaults_no_changesAndWritesNothing()
 
 void TestSettings::setToDefaults_yes_storesDefaultsAndCentres()
 {
-    // A store that read this file would restore its values instead of the defaults.
-    const bool plantedFile = !QFile::exists(NO_SUCH_FILE);
-    const auto removeFile = qScopeGuard([plantedFile] {
-        if (plantedFile)
-            QFile::remove(NO_SUCH_FILE);
-    });
-    if (plantedFile) {
-        QSettings file(NO_SUCH_FILE, QSettings::IniFormat);
-        file.setValue(SHOW_HELP, false);
-        file.setValue(HISTORY, QStringList{QStringLiteral("planted")});
-        file.setValue(LETTERS, QStringLiteral("planted"));
-        file.setValue(FONT, QFont(QStringLiteral("Serif"), 23).toString());
-        file.setValue(POSITION, QPoint(5, 5));
-        file.setValue(SIZE, QSize(400, 420));
-    }
-
     plant({{SHOW_HELP, false},
            {HISTORY, QStringList{QStringLiteral("stop"), QStringLiteral("eno")}},
            {LETTERS, QStringLiteral("abc")},
@@ -496,9 +478,18 @@ void TestSettings::setToDefaults_yes_storesDefaultsAndCentres()
     w.writePreferences = false; // governs quitting only
     clear_test_settings();
 
+    // While the defaults are read (emptying the letters field runs the search), the window holds
+    // no store but the user's: none at a device or shared path that a write could replace.
+    const QString userStore = QSettings().fileName();
+    QStringList storesDuringReset;
+    connect(w.lineEdit, &QLineEdit::textChanged, this,
+            [&w, &storesDuringReset] { storesDuringReset << w.settings->fileName(); });
     ModalCatcher catcher({QMessageBox::Yes});
     w.set_to_defaults();
     QCOMPARE(catcher.boxes.size(), 1);
+    storesDuringReset.removeDuplicates();
+    QCOMPARE(storesDuringReset, QStringList{userStore});
+    QCOMPARE(w.settings->fileName(), userStore);
 
     QVERIFY(w.show_first_help);
     QCOMPARE(w.allItems(), QStringList());
@@ -514,8 +505,6 @@ void TestSettings::setToDefaults_yes_storesDefaultsAndCentres()
 
     QCOMPARE(w.styleSheet(), styleSheet);
     QCOMPARE(QApplication::font().toString(), appFont);
-    if (plantedFile)
-        QCOMPARE(QSettings(NO_SUCH_FILE, QSettings::IniFormat).value(LETTERS).toString(), QStringLiteral("planted"));
 }
 
 QTEST_MAIN(TestSettings)

@@ -339,32 +339,34 @@ void MainWindow::set_to_defaults()
                              + QStringLiteral(" settings to their factory default values?");
     if (QMessageBox::question(this, _app_name, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
         return;
-    // An empty store that no other account can plant a file into: nothing is ever read from
-    // /dev/null, and this store is never written.
-    settings = std::make_unique<QSettings>(QStringLiteral("/dev/null"), QSettings::IniFormat);
-    read_settings();
+    // The defaults are read directly, not from an empty store: a store needs a file name, and
+    // one at a device or shared path is a single write away from replacing what lies there.
+    read_settings_from(nullptr);
     center_window(this);
-    settings = std::make_unique<QSettings>();
     write_settings();
 }
 
 void MainWindow::read_settings()
 {
-    settings->beginGroup(GENERAL_GROUP);
-    show_first_help = settings->value(SHOW_HELP_KEY, true).toBool();
-    comboBox->clear();
-    comboBox->addItems(settings->value(HISTORY_KEY, QStringList()).toStringList());
-    lineEdit->setText(settings->value(LETTERS_KEY, QString()).toString());
-    font = m_defaultFont;
-    font.fromString(settings->value(FONT_KEY, font.toString()).toString()); // a refused description changes nothing
-    settings->endGroup();
+    read_settings_from(settings.get());
+}
 
-    settings->beginGroup(WINDOW_GROUP);
+void MainWindow::read_settings_from(const QSettings *store)
+{
+    const auto value = [store](const QString &group, const QString &key, const QVariant &fallback) {
+        return store ? store->value(group + QLatin1Char('/') + key, fallback) : fallback;
+    };
+    show_first_help = value(GENERAL_GROUP, SHOW_HELP_KEY, true).toBool();
+    comboBox->clear();
+    comboBox->addItems(value(GENERAL_GROUP, HISTORY_KEY, QStringList()).toStringList());
+    lineEdit->setText(value(GENERAL_GROUP, LETTERS_KEY, QString()).toString());
+    font = m_defaultFont;
+    font.fromString(value(GENERAL_GROUP, FONT_KEY, font.toString()).toString()); // a refused description changes nothing
+
     // A hand-edited store may hold any numbers: a window larger than the screens costs memory for
     // pixels nobody sees, and a coordinate near the int range overflows the geometry arithmetic.
-    move(restored_position(settings->value(POSITION_KEY, DEFAULT_POSITION).toPoint()));
-    resize(restored_size(settings->value(SIZE_KEY, DEFAULT_SIZE).toSize(), screens_extent()));
-    settings->endGroup();
+    move(restored_position(value(WINDOW_GROUP, POSITION_KEY, DEFAULT_POSITION).toPoint()));
+    resize(restored_size(value(WINDOW_GROUP, SIZE_KEY, DEFAULT_SIZE).toSize(), screens_extent()));
 }
 
 void MainWindow::write_settings()

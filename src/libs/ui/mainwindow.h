@@ -123,6 +123,8 @@ public:
     QMenu *helpMenu = nullptr;
 
 private:
+    // Restores everything from `store`, or every key's default when there is none.
+    void read_settings_from(const QSettings *store);
     void fdialog_destroyed();
     void set_font_style_sheet(const QFont &font);
 
