@@ -42,6 +42,7 @@ private slots:
     void init();
     void cleanup();
     void construction();
+    void minimumSizeFromTextAndScreen_data();
     void minimumSizeFromTextAndScreen();
     void textBrowserSettings();
     void hiddenAfterConstruction();
@@ -119,24 +120,34 @@ void TestSimpleDialog::construction()
     QCOMPARE(m_dialog->buttonBox->parentWidget(), m_dialog);
 }
 
+void TestSimpleDialog::minimumSizeFromTextAndScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<QSize>("onFullScreen"); // on the 1280x1024 screen of xvfb-run
+
+    QTest::newRow("900 characters of HTML") << text900() << 900 << QSize(210, 252);
+    // Bounded by the screen: 7 * 300 = 2100 > 1280 / 3.
+    QTest::newRow("longer text") << QString(90000, u'y') << 90000 << QSize(426, 512);
+    // 900 characters, 450 of them outside the BMP: as 1350 UTF-16 units the width would be 7 * 36.
+    const QString grin = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("characters outside the BMP") << QStringLiteral("<p>") + grin.repeated(450) + QString(447, u'x')
+                                                << 900 << QSize(210, 252);
+}
+
 void TestSimpleDialog::minimumSizeFromTextAndScreen()
 {
-    QTextBrowser *browser = browserOf(m_dialog);
+    QFETCH(QString, text);
+    QFETCH(int, characters);
+    QFETCH(QSize, onFullScreen);
+    SimpleDialog dialog(nullptr, QStringLiteral("Vantrel Help"), text);
+    QTextBrowser *browser = browserOf(&dialog);
     QVERIFY(browser != nullptr);
-    QCOMPARE(text900().size(), 900);
     // The browser's minimum size, not the dialog's.
-    QCOMPARE(browser->minimumSize(), dialog_minimum_size(900, m_area.size()));
+    QCOMPARE(browser->minimumSize(), dialog_minimum_size(characters, m_area.size()));
     if (m_area.size() == QSize(1280, 1024))
-        QCOMPARE(browser->minimumSize(), QSize(210, 252));
-    QCOMPARE(m_dialog->minimumSize(), QSize(0, 0));
-
-    // A longer text is bounded by the screen: 7 * 300 = 2100 > 1280 / 3.
-    SimpleDialog big(nullptr, QStringLiteral("big"), QString(90000, u'y'));
-    QTextBrowser *bigBrowser = browserOf(&big);
-    QVERIFY(bigBrowser != nullptr);
-    QCOMPARE(bigBrowser->minimumSize(), dialog_minimum_size(90000, m_area.size()));
-    if (m_area.size() == QSize(1280, 1024))
-        QCOMPARE(bigBrowser->minimumSize(), QSize(426, 512));
+        QCOMPARE(browser->minimumSize(), onFullScreen);
+    QCOMPARE(dialog.minimumSize(), QSize(0, 0));
 }
 
 void TestSimpleDialog::textBrowserSettings()

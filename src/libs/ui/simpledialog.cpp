@@ -41,7 +41,8 @@ SimpleDialog::SimpleDialog(QWidget *parent, const QString &title, const QString 
 
     auto *textbrowser = new QTextBrowser;
     textbrowser->setOpenExternalLinks(true);
-    textbrowser->setMinimumSize(dialog_minimum_size(text.size(), scn_geo.size()));
+    // Characters are code points: a character outside the BMP is two UTF-16 units of the QString.
+    textbrowser->setMinimumSize(dialog_minimum_size(text.toUcs4().size(), scn_geo.size()));
     textbrowser->setReadOnly(true);
     textbrowser->setAutoFormatting(QTextEdit::AutoAll);
     textbrowser->setText(text);
