@@ -9,7 +9,12 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <cstdint>
 #include <unistd.h>
+
+#ifdef Q_OS_MACOS
+#include <mach-o/dyld.h>
+#endif
 
 namespace vantrel {
 
@@ -40,12 +45,22 @@ QApplication *app = nullptr;
 
 QString executable_dir(const char *argv0)
 {
+    QString exe;
+#ifdef Q_OS_MACOS
+    // The system's path of the executable may hold links and "." or ".." components.
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    QByteArray path(qsizetype(size), '\0');
+    if (_NSGetExecutablePath(path.data(), &size) == 0)
+        exe = QFileInfo(QFile::decodeName(path.constData())).canonicalFilePath();
+#else
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    QString exe;
     if (n > 0)
         exe = QFile::decodeName(QByteArray(buffer, n));
-    else if (argv0)
+#endif
+    // argv[0] is a bare name when the program was found through the search path: a last resort.
+    if (exe.isEmpty() && argv0)
         exe = _std_file_name(QFile::decodeName(argv0));
     return QFileInfo(exe).absolutePath();
 }
