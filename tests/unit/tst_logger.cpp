@@ -100,16 +100,24 @@ void TestLogger::lowerLevelsAreDropped()
 
 void TestLogger::unwritableFileIsDroppedSilently()
 {
+    // A missing folder on the way, then a folder in place of the file: each record is dropped,
+    // nothing is made in its place, and the logger tries again with the next record.
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logs/Vantrel.log"));
     Logger logger;
-    logger.setFile(dir.filePath(QStringLiteral("no/such/folder/Vantrel.log")));
+    logger.setFile(path);
     logger.error(QStringLiteral("lost"));
-    // A folder in place of the file: open fails, the record is dropped, nothing breaks.
-    const QString folder = dir.filePath(QStringLiteral("Vantrel.log"));
-    QVERIFY(QDir().mkdir(folder));
-    logger.setFile(folder);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("logs"))));
+
+    QVERIFY(QDir().mkpath(path));
     logger.error(QStringLiteral("lost too"));
-    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QFileInfo(path).isDir());
+    QVERIFY(QDir(path).isEmpty());
+
+    QVERIFY(QDir().rmdir(path));
+    logger.error(QStringLiteral("kept"));
+    const QString text = readAll(path);
+    QVERIFY2(text.endsWith(QLatin1String(" ERROR kept\n")) && text.count(QLatin1Char('\n')) == 1, qPrintable(text));
 }
 
 void TestLogger::fifoAtThePath_droppedWithoutWaiting_data()

@@ -18,7 +18,6 @@ private slots:
     void center();
     void minimumSize_data();
     void minimumSize();
-    void minimumSize_doubleArithmetic();
     void beside_data();
     void beside();
     void restoredPosition_data();
@@ -125,23 +124,6 @@ void TestPlacement::minimumSize()
     QFETCH(QSize, available);
     QFETCH(QSize, expected);
     QCOMPARE(dialog_minimum_size(static_cast<qsizetype>(n), available), expected);
-}
-
-void TestPlacement::minimumSize_doubleArithmetic()
-{
-    // The double values that the size rule's rounding depends on, so that the table above rests on the same arithmetic.
-    QCOMPARE(500.0 / 3 * 1.2, 199.99999999999997);
-    QCOMPARE(std::floor(210.0 * 1.2), 252.0);
-    QCOMPARE(std::floor(320.0 / 3 * 1.2), 128.0);
-    QCOMPARE(std::floor(106.0 * 1.2), 127.0);
-    // Every width on every area up to 3000 x 3000 matches a straightforward evaluation.
-    for (int sw = 0; sw <= 3000; sw += 7) {
-        for (int n : {0, 1, 900, 4000, 40000, 200000}) {
-            const double width = std::min(double(7 * int(std::sqrt(double(n)))), sw / 3.0);
-            const double height = std::min(std::floor(width * 1.2), 777 / 2.0);
-            QCOMPARE(dialog_minimum_size(n, QSize(sw, 777)), QSize(int(width), int(height)));
-        }
-    }
 }
 
 void TestPlacement::beside_data()

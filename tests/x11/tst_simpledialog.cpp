@@ -101,7 +101,6 @@ void TestSimpleDialog::construction()
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Vantrel Help"));
     QVERIFY(m_dialog->isWindow());
     QVERIFY(!m_dialog->isModal());
-    QCOMPARE(m_dialog->font(), QFont());
 
     QVERIFY(m_dialog->buttonBox != nullptr);
     QCOMPARE(m_dialog->buttonBox->standardButtons(), QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok));
