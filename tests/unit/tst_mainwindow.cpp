@@ -8,10 +8,13 @@
 #include "xzfixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +67,8 @@ private slots:
     void readWords_failures();
     void readWords_overlongLinkChainReported();
     void centerWindow_restoresNormalStateAndPlaces();
+    void readWords_throughLinksOpensAndNamesTarget_data();
+    void readWords_throughLinksOpensAndNamesTarget();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(const QByteArray &wordList);
@@ -358,6 +363,55 @@ void TestMainWindow::centerWindow_restoresNormalStateAndPlaces()
     QVERIFY(!w->isMaximized());
     const QRect area = w->screen()->availableGeometry();
     QTRY_COMPARE(w->pos(), vantrel::center_position(area, w->size()));
+}
+
+void TestMainWindow::readWords_throughLinksOpensAndNamesTarget_data()
+{
+    QTest::addColumn<QString>("name");       // "{dir}" stands for the test's folder
+    QTest::addColumn<QByteArray>("content"); // of words/list.txt.xz, the file the name reaches; null: no file
+    QTest::addColumn<bool>("loads");
+
+    const QByteArray good = xz_compress(FIXTURE);
+    const QByteArray damaged("opst:stop\n"); // not xz
+    QTest::newRow("good list, linked folder") << QStringLiteral("{dir}/linked/list.txt.xz") << good << true;
+    // Found only under the canonical name: no file is called "$VANTREL_TEST_WORDS".
+    QTest::newRow("good list, environment reference and linked folder")
+        << QStringLiteral("$VANTREL_TEST_WORDS/linked/list.txt.xz") << good << true;
+    QTest::newRow("damaged list, linked file") << QStringLiteral("{dir}/list-link.xz") << damaged << false;
+    QTest::newRow("missing list, linked folder") << QStringLiteral("{dir}/linked/list.txt.xz") << QByteArray()
+                                                 << false;
+}
+
+void TestMainWindow::readWords_throughLinksOpensAndNamesTarget()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString target = root + QStringLiteral("/words/list.txt.xz");
+    QVERIFY(QDir(root).mkdir(QStringLiteral("words")));
+    if (!content.isNull())
+        QVERIFY(write_raw_file(target, content));
+    QVERIFY(QFile::link(root + QStringLiteral("/words"), root + QStringLiteral("/linked")));
+    QVERIFY(QFile::link(target, root + QStringLiteral("/list-link.xz")));
+    qputenv("VANTREL_TEST_WORDS", QFile::encodeName(root));
+    const auto unset = qScopeGuard([] { qunsetenv("VANTREL_TEST_WORDS"); });
+    vantrel::_dict = name.replace(QStringLiteral("{dir}"), root);
+
+    ModalCatcher catcher;
+    MainWindow w;
+    w.lineEdit->setText(QStringLiteral("stop"));
+    if (loads) {
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(listTexts(w.listWidget).size(), 6);
+    } else {
+        QCOMPARE(catcher.boxes.size(), 1);
+        const QString start = QStringLiteral("<b>Error:</b><br>Cannot open/read file \"") + target + QStringLiteral("\":\n");
+        QVERIFY2(catcher.boxes.at(0).text.startsWith(start), qPrintable(catcher.boxes.at(0).text));
+        QVERIFY(read_text_file(m_log).contains(QLatin1String("Vantrel: Cannot open/read file \"") + target + u'"'));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
