@@ -41,6 +41,8 @@ private slots:
     void eventLoopResult_doesNotDecideStatus();
     void sessionEnd_quitsAndStoresTheSession_data();
     void sessionEnd_quitsAndStoresTheSession();
+    void debugFirst_removedBeforeTheApplication_data();
+    void debugFirst_removedBeforeTheApplication();
 
 private:
     void prepare(QProcess &process) const;
@@ -244,6 +246,40 @@ void TestStartup::sessionEnd_quitsAndStoresTheSession()
     QCOMPARE(stored.value(QStringLiteral("General/ComboBoxItems")).toStringList(), history);
     QCOMPARE(stored.value(QStringLiteral("General/LineEdit")).toString(), QStringLiteral("tops"));
     QCOMPARE(stored.value(QStringLiteral("General/ShowHelp")).toBool(), false);
+}
+
+void TestStartup::debugFirst_removedBeforeTheApplication_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("applicationArgs");
+    const QString debug = QStringLiteral("DEBUG");
+    const QString makehelp = QStringLiteral("MAKEHELP");
+    QTest::newRow("DEBUG MAKEHELP") << QStringList{debug, makehelp} << QStringList{makehelp};
+    QTest::newRow("DEBUG alone") << QStringList{debug} << QStringList();
+    QTest::newRow("DEBUG DEBUG: only the first") << QStringList{debug, debug} << QStringList{debug};
+    QTest::newRow("DEBUG second: kept") << QStringList{QStringLiteral("x"), debug} << QStringList{QStringLiteral("x"), debug};
+    QTest::newRow("lower-case debug: kept") << QStringList{QStringLiteral("debug"), makehelp}
+                                            << QStringList{QStringLiteral("debug"), makehelp};
+}
+
+void TestStartup::debugFirst_removedBeforeTheApplication()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, applicationArgs);
+    QProcess process;
+    prepare(process);
+    process.start(QStringLiteral(VANTREL_PROGRAM_argument_report), args);
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    // The application object prints its arguments as it comes into being; the window follows.
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).endsWith("\nend\n"), 15000);
+    const QStringList expected = QStringList{QStringLiteral("arguments:")} + applicationArgs
+                                 + QStringList{QStringLiteral("end"), QString()};
+    QCOMPARE(QString::fromLocal8Bit(out).split(u'\n'), expected);
+    QCOMPARE(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(!QFile::exists(m_cwd + QStringLiteral("/VantrelHelp.html")));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
