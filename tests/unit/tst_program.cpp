@@ -48,6 +48,7 @@ void TestProgram::values_outsideBundle()
     QCOMPARE(resourcesdir, QStringLiteral("/opt/vantrel/Resources"));
     QCOMPARE(_dict, QStringLiteral("/opt/vantrel/Resources/anagramByKey.txt.xz"));
     QCOMPARE(_iconFile, QStringLiteral("Vantrel.icns"));
+    QCOMPARE(applicationsdir, QStringLiteral("/Applications"));
 }
 
 void TestProgram::values_insideBundle()

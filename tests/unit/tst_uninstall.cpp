@@ -15,9 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <linux/fs.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,22 +123,6 @@ QStringList snapshot(const QString &root)
     }
     out.sort();
     return out;
-}
-
-// Sets or clears the immutable attribute (chattr +i / -i).
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 // A populated bundle tree; returns false when it cannot be made.
@@ -304,10 +286,10 @@ void TestUninstall::removeTree_immutableFileIsPassedOver()
     for (const char *name : {"a", "m", "z", "locked-1", "locked-2"})
         QVERIFY(makeFile(folder + QLatin1Char('/') + QLatin1String(name)));
     const QString locked = folder + QStringLiteral("/m");
-    if (!setImmutable(locked, true))
+    if (!set_immutable(locked, true))
         QSKIP(because("cannot set the immutable attribute (needs root and a file system that supports it)")
                   .constData());
-    auto unlock = qScopeGuard([&] { setImmutable(locked, false); });
+    auto unlock = qScopeGuard([&] { set_immutable(locked, false); });
     QVERIFY(::unlink(QFile::encodeName(locked).constData()) != 0); // it really resists, even root
 
     QVERIFY(!remove_tree(m_top));
@@ -318,7 +300,7 @@ void TestUninstall::removeTree_immutableFileIsPassedOver()
                           QStringLiteral("Vantrel.app/Contents/Resources/m file x")}));
 
     // Once the obstacle is gone, a second run removes the rest.
-    QVERIFY(setImmutable(locked, false));
+    QVERIFY(set_immutable(locked, false));
     QVERIFY(remove_tree(m_top));
     QVERIFY(!lexists(m_top));
 }
@@ -329,9 +311,9 @@ void TestUninstall::removeTree_immutableFolderIsPassedOver()
     QVERIFY(QDir().mkpath(locked + QStringLiteral("/inner")));
     QVERIFY(makeFile(locked + QStringLiteral("/inside")));
     QVERIFY(makeFile(locked + QStringLiteral("/inner/deeper")));
-    if (!setImmutable(locked, true))
+    if (!set_immutable(locked, true))
         QSKIP(because("cannot set the immutable attribute").constData());
-    auto unlock = qScopeGuard([&] { setImmutable(locked, false); });
+    auto unlock = qScopeGuard([&] { set_immutable(locked, false); });
 
     QVERIFY(!remove_tree(m_top));
     // Nothing directly inside the immutable folder can go; below its sub-folder everything can.
@@ -340,7 +322,7 @@ void TestUninstall::removeTree_immutableFolderIsPassedOver()
                           QStringLiteral("Vantrel.app/Contents/Locked dir"),
                           QStringLiteral("Vantrel.app/Contents/Locked/inner dir"),
                           QStringLiteral("Vantrel.app/Contents/Locked/inside file x")}));
-    QVERIFY(setImmutable(locked, false));
+    QVERIFY(set_immutable(locked, false));
     QVERIFY(remove_tree(m_top));
     QVERIFY(!lexists(m_top));
 }
@@ -526,8 +508,9 @@ void TestUninstall::texts_data()
                                 QStringLiteral("/Users/a b/Vantrel.log"))
         << QStringLiteral("Cannot send files \"/Users/a b/Library/Preferences/com.vantrel.Vantrel.plist\" and "
                           "\"/Users/a b/Vantrel.log\" to the Trash.");
-    QTest::newRow("bundle path") << bundle_path(v) << QStringLiteral("/Applications/Vantrel.app");
-    QTest::newRow("bundle path, other name") << bundle_path(QStringLiteral("Other"))
+    QTest::newRow("bundle path") << bundle_path(QStringLiteral("/Applications"), v)
+                                 << QStringLiteral("/Applications/Vantrel.app");
+    QTest::newRow("bundle path, other name") << bundle_path(QStringLiteral("/Applications"), QStringLiteral("Other"))
                                              << QStringLiteral("/Applications/Other.app");
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,8 @@ private slots:
     void command();
     void realTrash_sendsWhatExists_data();
     void realTrash_sendsWhatExists();
+    void bundle_removedOrReported_data();
+    void bundle_removedOrReported();
 
 private:
     // Puts a `trash` on the search path that records its arguments and ends with `status`;
@@ -63,6 +66,7 @@ void TestUninstallCommand::initTestCase()
     m_log = m_dir.filePath(QStringLiteral("my logs/Vantrel 'x' $HOME.log"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("empty")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Applications")));
 }
 
 void TestUninstallCommand::init()
@@ -72,6 +76,8 @@ void TestUninstallCommand::init()
     init_test_program(m_dir.filePath(QStringLiteral("list.txt.xz")), m_log);
     clear_test_settings();
     QVERIFY(write_xz_file(vantrel::_dict, "opst:stop pots\n"));
+    // The bundle is looked for in the test's own folder, never in the system's.
+    vantrel::applicationsdir = m_dir.filePath(QStringLiteral("Applications"));
 }
 
 void TestUninstallCommand::cleanup()
@@ -140,8 +146,6 @@ void TestUninstallCommand::command()
     QFETCH(QStringList, boxes);
     QFETCH(bool, trashRuns);
     QFETCH(bool, writePreferences);
-    if (firstAnswer == QMessageBox::Yes && QFileInfo::exists(QStringLiteral("/Applications/Vantrel.app")))
-        QSKIP("/Applications/Vantrel.app exists on this machine: Yes would remove it");
 
     MainWindow w;
     w.settings->sync(); // the event loop would have written the constructor's settings by now
@@ -186,7 +190,7 @@ void TestUninstallCommand::command()
         QCOMPARE(got.textFormat, want.textFormat);
         QCOMPARE(got.buttons, want.buttons);
     }
-    QVERIFY(!QFileInfo::exists(vantrel::bundle_path(vantrel::_app_name)));
+    QVERIFY(!QFileInfo::exists(vantrel::bundle_path(vantrel::applicationsdir, vantrel::_app_name)));
 
     QCOMPARE(QFile::exists(m_record), trashRuns);
     if (trashRuns)
@@ -247,6 +251,47 @@ void TestUninstallCommand::realTrash_sendsWhatExists()
     w.quit_app();
     w.settings->sync();
     QVERIFY(!QFile::exists(prefs));
+}
+
+void TestUninstallCommand::bundle_removedOrReported_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("removed, not announced") << false;
+    QTest::newRow("cannot be removed: reported") << true;
+}
+
+void TestUninstallCommand::bundle_removedOrReported()
+{
+    QFETCH(bool, locked);
+    const QString bundle = vantrel::applicationsdir + QStringLiteral("/Vantrel.app");
+    const QString executable = bundle + QStringLiteral("/Contents/MacOS/Vantrel");
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS")));
+    QVERIFY(write_raw_file(executable, "x"));
+    QVERIFY(write_raw_file(bundle + QStringLiteral("/Contents/Info.plist"), "x"));
+    const auto removeBundle = qScopeGuard([&] {
+        set_immutable(executable, false);
+        QDir(bundle).removeRecursively();
+    });
+    // Root may remove anything that is not immutable.
+    if (locked && !set_immutable(executable, true))
+        QSKIP("cannot set the immutable attribute (needs root and a file system that supports it)");
+
+    MainWindow w;
+    w.settings->sync(); // the preferences file exists: the second question follows
+    ModalCatcher catcher({QMessageBox::Yes, QMessageBox::No}, QMessageBox::No);
+    w.show_uninstall();
+
+    QStringList texts;
+    for (const ModalCatcher::Box &box : catcher.boxes)
+        texts << box.text;
+    QStringList expected{SPAN + QStringLiteral("Do you want to remove Vantrel from this computer?</span>")};
+    if (locked)
+        expected << QStringLiteral("<b>Error:</b><br>Cannot remove file \"") + bundle + QStringLiteral("\".");
+    expected << SPAN + QStringLiteral("Do you want to send Vantrel's preferences file to the Trash?</span>");
+    QCOMPARE(texts, expected);
+    QCOMPARE(QFileInfo::exists(bundle), locked);
+    QCOMPARE(read_text_file(m_log).contains(QLatin1String("Vantrel: Cannot remove file")), locked);
+    QVERIFY(w.writePreferences);
 }
 
 QTEST_MAIN(TestUninstallCommand)

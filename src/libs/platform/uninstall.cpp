@@ -157,9 +157,9 @@ QString cannot_trash_message(const QString &prefsFile, const QString &logFile)
            + QStringLiteral("\" to the Trash.");
 }
 
-QString bundle_path(const QString &app_name)
+QString bundle_path(const QString &folder, const QString &app_name)
 {
-    return QStringLiteral("/Applications/") + app_name + QStringLiteral(".app");
+    return folder + QLatin1Char('/') + app_name + QStringLiteral(".app");
 }
 
 } // namespace vantrel

@@ -34,6 +34,6 @@ QString prefs_question_text(const QString &app_name);     // _prefs_text
 QString cannot_remove_message(const QString &bundlePath);
 QString bundle_not_found_message(const QString &app_name);
 QString cannot_trash_message(const QString &prefsFile, const QString &logFile);
-QString bundle_path(const QString &app_name); // "/Applications/" + app_name + ".app"
+QString bundle_path(const QString &folder, const QString &app_name); // folder + "/" + app_name + ".app"
 
 } // namespace vantrel

@@ -37,6 +37,7 @@ QString basedir;
 QString resourcesdir;
 QString _dict;
 QString _iconFile;
+QString applicationsdir;
 
 QString _help_text;
 QString _about_text;
@@ -101,6 +102,7 @@ void init_program_values(const QString &programDir)
     _iconFile = _app_name + QStringLiteral(".icns");
     if (isApp())
         _iconFile = basedir + QStringLiteral("/../Resources/") + _app_name + QStringLiteral(".icns");
+    applicationsdir = QStringLiteral("/Applications");
 }
 
 } // namespace vantrel

@@ -29,6 +29,8 @@ extern QString basedir;
 extern QString resourcesdir;
 extern QString _dict;
 extern QString _iconFile;
+// The folder in which the uninstall command looks for the bundle.
+extern QString applicationsdir;
 
 extern QString _help_text;
 extern QString _about_text;

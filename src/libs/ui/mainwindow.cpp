@@ -299,7 +299,7 @@ void MainWindow::help()
 
 void MainWindow::show_uninstall()
 {
-    const QString bundle = bundle_path(_app_name);
+    const QString bundle = bundle_path(applicationsdir, _app_name);
     const QString prefsFile = settings->fileName();
     const QString uninstallText = uninstall_question_text(_app_name);
     const QString prefsText = prefs_question_text(_app_name);
