@@ -28,7 +28,7 @@ namespace {
 const QString OTHER_SHEET = QStringLiteral("QWidget { background-color: #ff0000; }");
 
 // An italic font of this machine (so that the font dialog can show it), not the default one.
-QFont userFont()
+QFont user_font()
 {
     const QString defaultFamily = QApplication::font().family();
     for (const QString &family : QFontDatabase::families()) {
@@ -48,7 +48,7 @@ QFont userFont()
 
 using Windows = QList<QPointer<QWidget>>;
 
-Windows topLevels()
+Windows top_levels()
 {
     Windows windows;
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -57,7 +57,7 @@ Windows topLevels()
 }
 
 // Every window and every widget inside one, with its own style sheet.
-QStringList ownSheets()
+QStringList own_sheets()
 {
     QStringList sheets;
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -70,7 +70,7 @@ QStringList ownSheets()
 
 // The own style sheets of the windows that still exist; restyling may make new ones (a combo
 // box's popup, say), which inherit the font from their parent widget instead.
-QStringList sheetsOf(const Windows &windows)
+QStringList sheets_of(const Windows &windows)
 {
     QStringList sheets;
     for (const QWidget *top : windows) {
@@ -125,7 +125,7 @@ void TestAppearance::initTestCase()
     QVERIFY2(QGuiApplication::styleHints()->colorScheme() != Qt::ColorScheme::Dark,
              "the offscreen platform is expected to report no dark scheme");
 #endif
-    m_userFont = userFont();
+    m_userFont = user_font();
 }
 
 void TestAppearance::init()
@@ -153,7 +153,7 @@ void TestAppearance::cleanup()
 void TestAppearance::construction_lightSheetAndUserFont()
 {
     QCOMPARE(qApp->styleSheet(), vantrel::LIGHT_STYLESHEET);
-    QCOMPARE(ownSheets(), repeated(QString(), ownSheets().size()));
+    QCOMPARE(own_sheets(), repeated(QString(), own_sheets().size()));
     QCOMPARE(m_w->font.toString(), m_userFont.toString());
     QCOMPARE(QApplication::font().toString(), m_userFont.toString());
 }
@@ -173,12 +173,12 @@ void TestAppearance::changeEvent_onlyThemeChangeSetsSheet()
     QFETCH(QEvent::Type, type);
     QFETCH(bool, setsSheet);
     m_w->preview_font(m_userFont);
-    const QStringList fontSheets = ownSheets();
+    const QStringList fontSheets = own_sheets();
     qApp->setStyleSheet(OTHER_SHEET);
     QEvent event(type);
     QApplication::sendEvent(m_w.get(), &event);
     QCOMPARE(qApp->styleSheet(), setsSheet ? vantrel::LIGHT_STYLESHEET : OTHER_SHEET);
-    QCOMPARE(ownSheets(), fontSheets);
+    QCOMPARE(own_sheets(), fontSheets);
 }
 
 void TestAppearance::themeChange_whileFontDialogOpen_keepsPreview()
@@ -187,14 +187,14 @@ void TestAppearance::themeChange_whileFontDialogOpen_keepsPreview()
     QFont preview = m_userFont;
     preview.setPointSize(20);
     m_w->fdialog->setCurrentFont(preview);
-    const Windows windows = topLevels();
-    const QStringList previewSheets = sheetsOf(windows);
+    const Windows windows = top_levels();
+    const QStringList previewSheets = sheets_of(windows);
     QVERIFY(previewSheets.first().contains(QLatin1String("font-size: 20pt")));
     qApp->setStyleSheet(OTHER_SHEET);
     QEvent event(QEvent::ThemeChange);
     QApplication::sendEvent(m_w.get(), &event);
     QCOMPARE(qApp->styleSheet(), vantrel::LIGHT_STYLESHEET);
-    QCOMPARE(sheetsOf(windows), previewSheets);
+    QCOMPARE(sheets_of(windows), previewSheets);
     QVERIFY(m_w->fdialog->isVisible());
 }
 
@@ -212,7 +212,7 @@ void TestAppearance::fontDialog_opens()
     QCOMPARE(dialog->currentFont().pointSize(), m_userFont.pointSize());
     QCOMPARE(dialog->currentFont().italic(), true);
     // Opening shows no preview yet.
-    QCOMPARE(ownSheets(), repeated(QString(), ownSheets().size()));
+    QCOMPARE(own_sheets(), repeated(QString(), own_sheets().size()));
 }
 
 void TestAppearance::fontDialog_previewRestylesEveryWindow()
@@ -222,12 +222,12 @@ void TestAppearance::fontDialog_previewRestylesEveryWindow()
     for (const int size : {18, 24}) {
         QFont preview = m_userFont;
         preview.setPointSize(size);
-        const Windows windows = topLevels();
+        const Windows windows = top_levels();
         m_w->fdialog->setCurrentFont(preview);
         QVERIFY(!changed.isEmpty());
         const QString css = vantrel::font_to_css(changed.last().at(0).value<QFont>());
         QVERIFY2(css.contains(QStringLiteral("font-size: %1pt").arg(size)), qPrintable(css));
-        const QStringList sheets = sheetsOf(windows);
+        const QStringList sheets = sheets_of(windows);
         QVERIFY(sheets.size() >= 3); // the main window, the help dialog and the font dialog at least
         QCOMPARE(sheets, repeated(css, sheets.size()));
     }
@@ -260,7 +260,7 @@ void TestAppearance::fontDialog_finish()
         dialog->setCurrentFont(preview);
     }
     const QFont shown = dialog->currentFont();
-    const Windows windows = topLevels();
+    const Windows windows = top_levels();
     if (how == QLatin1String("accept"))
         dialog->accept();
     else if (how == QLatin1String("reject"))
@@ -271,7 +271,7 @@ void TestAppearance::fontDialog_finish()
     const QFont expected = accepted ? shown : m_userFont;
     QCOMPARE(m_w->font.toString(), expected.toString());
     const QString css = vantrel::font_to_css(expected);
-    const QStringList sheets = sheetsOf(windows);
+    const QStringList sheets = sheets_of(windows);
     QVERIFY(sheets.size() >= 3);
     QCOMPARE(sheets, repeated(css, sheets.size()));
     QCOMPARE(QApplication::font().toString(), m_userFont.toString());

@@ -27,7 +27,7 @@ using vantrel::MainWindow;
 namespace {
 
 // Where show_beside_window puts the dialog for the main window as it is now.
-QPoint besideWindow(const MainWindow &w)
+QPoint beside_window(const MainWindow &w)
 {
     return vantrel::beside_position(w.screen()->availableGeometry(), w.pos(), w.frameGeometry().size(),
                                     w.help_dialog->frameGeometry().size());
@@ -144,7 +144,7 @@ void TestHelp::help_hidden_showsBesideWindow()
         m_w->help();
     vantrel::SimpleDialog *dialog = m_w->help_dialog;
     QVERIFY(dialog->isVisible());
-    QTRY_COMPARE(dialog->pos(), besideWindow(*m_w));
+    QTRY_COMPARE(dialog->pos(), beside_window(*m_w));
     QCOMPARE(dialog->x() > m_w->x() ? 1 : -1, side);
     QCOMPARE(dialog->frameGeometry().bottom() == dialog->screen()->availableGeometry().bottom() - 1, movedUp);
     // Modeless: the main window stays usable.
@@ -187,7 +187,7 @@ void TestHelp::help_shown_restoredAndRaisedNotMoved()
     m_w->help();
     QVERIFY(dialog->isVisible());
     QTRY_COMPARE(dialog->windowState(), Qt::WindowNoState);
-    QTRY_COMPARE(dialog->pos(), closed ? besideWindow(*m_w) : userPlace);
+    QTRY_COMPARE(dialog->pos(), closed ? beside_window(*m_w) : userPlace);
 }
 
 void TestHelp::about_showsBoxOnWindow()
@@ -218,7 +218,7 @@ void TestHelp::firstStartHelp_centresShowsHelpStoresFlag()
     QTRY_COMPARE(m_w->pos(), centred);
     QVERIFY(m_w->help_dialog->isVisible());
     // Beside the centred window, not where the window was before.
-    QTRY_COMPARE(m_w->help_dialog->pos(), besideWindow(*m_w));
+    QTRY_COMPARE(m_w->help_dialog->pos(), beside_window(*m_w));
     QVERIFY(!m_w->show_first_help);
 
     const QSettings store;

@@ -16,7 +16,7 @@ QString u8(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QStringList linesOf(const QString &page)
+QStringList lines_of(const QString &page)
 {
     QStringList lines = page.split(u'\n');
     // The final line feed leaves one empty piece behind the last line.
@@ -25,7 +25,7 @@ QStringList linesOf(const QString &page)
     return lines;
 }
 
-QByteArray readBytes(const QString &path)
+QByteArray read_bytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -64,7 +64,7 @@ void TestHelpText::help_lineCountAndFinalLineFeed()
     QVERIFY(page.endsWith(u'\n'));
     QVERIFY(!page.endsWith(QStringLiteral("\n\n")));
     QCOMPARE(page.count(u'\n'), 46);
-    QCOMPARE(linesOf(page).size(), 46);
+    QCOMPARE(lines_of(page).size(), 46);
     QVERIFY(!page.contains(u'\r'));
 }
 
@@ -89,7 +89,7 @@ void TestHelpText::help_specialLines()
 {
     QFETCH(int, number);
     QFETCH(QString, expected);
-    const QStringList lines = linesOf(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
+    const QStringList lines = lines_of(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
     QCOMPARE(lines.size(), 46);
     QCOMPARE(lines.at(number - 1), expected);
 }
@@ -168,7 +168,7 @@ void TestHelpText::help_onlyExpectedNonAscii()
 
 void TestHelpText::help_licenceSection()
 {
-    const QStringList lines = linesOf(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
+    const QStringList lines = lines_of(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
     const QString licence = lines.at(43);
     QVERIFY2(licence.startsWith(QStringLiteral("<p>")), qPrintable(licence));
     QVERIFY2(licence.endsWith(QStringLiteral("</p>")), qPrintable(licence));
@@ -188,7 +188,7 @@ void TestHelpText::help_valuesInsertedUnchanged()
     const QString name = u8("<b>A&amp;B</b> %1 {0} \xc3\xa9");
     const QString log = u8("/tmp/\"x\" & <y>/%s.log");
     const QString page = make_help_text(name, log);
-    const QStringList lines = linesOf(page);
+    const QStringList lines = lines_of(page);
     QCOMPARE(lines.size(), 46);
     QCOMPARE(lines.at(5), u8(" \t<title>") + name + u8(" Help</title>"));
     QCOMPARE(lines.at(8), u8("<h2>") + name + u8(" Help</h2>"));
@@ -206,7 +206,7 @@ void TestHelpText::help_valuesInsertedUnchanged()
     QCOMPARE(lines.at(39), u8("<code>Help\xe2\x86\x92Uninstall\xc2\xa0") + name
                                + u8("...</code> and answer two questions."));
     // Nowhere else: the fixed lines are independent of the values.
-    const QStringList plain = linesOf(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
+    const QStringList plain = lines_of(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
     for (int i : {0, 1, 2, 3, 4, 6, 7, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 30, 31, 32,
                   33, 34, 36, 40, 41, 42, 44, 45})
         QCOMPARE(lines.at(i), plain.at(i));
@@ -257,7 +257,7 @@ void TestHelpText::write_utf8AndPrefixReplaced()
     QVERIFY(write_help_file(path, text, QStringLiteral("/Users/vantrel/"), &error));
     QCOMPARE(error, QStringLiteral("untouched"));
 
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = read_bytes(path);
     QString expected = text;
     expected.replace(QStringLiteral("/Users/vantrel/"), QStringLiteral("/Users/&lt;your name&gt;/"));
     QCOMPARE(bytes, expected.toUtf8());
@@ -282,10 +282,10 @@ void TestHelpText::write_overwritesExistingFile()
     }
     QString error;
     QVERIFY(write_help_file(path, QStringLiteral("short\n"), QStringLiteral("/Users/vantrel/"), &error));
-    QCOMPARE(readBytes(path), QByteArray("short\n"));
+    QCOMPARE(read_bytes(path), QByteArray("short\n"));
     // And a second run gives the same file again.
     QVERIFY(write_help_file(path, QStringLiteral("short\n"), QStringLiteral("/Users/vantrel/"), &error));
-    QCOMPARE(readBytes(path), QByteArray("short\n"));
+    QCOMPARE(read_bytes(path), QByteArray("short\n"));
 }
 
 void TestHelpText::write_emptyPrefixReplacesNothing()
@@ -294,7 +294,7 @@ void TestHelpText::write_emptyPrefixReplacesNothing()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("h.html"));
     QVERIFY(write_help_file(path, QStringLiteral("ab\n"), QString(), nullptr));
-    QCOMPARE(readBytes(path), QByteArray("ab\n"));
+    QCOMPARE(read_bytes(path), QByteArray("ab\n"));
 }
 
 void TestHelpText::write_missingFolderFails()

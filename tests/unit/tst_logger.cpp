@@ -19,7 +19,7 @@ using vantrel::Logger;
 
 namespace {
 
-QString readAll(const QString &path)
+QString read_all(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -60,7 +60,7 @@ void TestLogger::fileCreatedOnlyByFirstRecord()
     logger.error(QStringLiteral("first"));
     QVERIFY(QFile::exists(path));
     // Each record is on disk as soon as it is logged, while the logger still holds the file.
-    const QString text = readAll(path);
+    const QString text = read_all(path);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ERROR first\\n$"))
                  .match(text)
                  .hasMatch(),
@@ -80,7 +80,7 @@ void TestLogger::recordsAreAppendedAcrossRuns()
     logger.setFile(path);
     logger.error(QStringLiteral("two"));
     logger.error(QStringLiteral("three"));
-    const QStringList lines = readAll(path).split(QLatin1Char('\n'));
+    const QStringList lines = read_all(path).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines.at(0).endsWith(QLatin1String(" ERROR one")));
     QVERIFY(lines.at(2).endsWith(QLatin1String(" ERROR three")));
@@ -95,7 +95,7 @@ void TestLogger::lowerLevelsAreDropped()
     logger.log(Logger::Level::Warning, QStringLiteral("ignored"));
     QVERIFY(!QFile::exists(path));
     logger.log(Logger::Level::Critical, QStringLiteral("kept"));
-    QVERIFY(readAll(path).contains(QLatin1String(" CRITICAL kept\n")));
+    QVERIFY(read_all(path).contains(QLatin1String(" CRITICAL kept\n")));
 }
 
 void TestLogger::unwritableFileIsDroppedSilently()
@@ -116,7 +116,7 @@ void TestLogger::unwritableFileIsDroppedSilently()
 
     QVERIFY(QDir().rmdir(path));
     logger.error(QStringLiteral("kept"));
-    const QString text = readAll(path);
+    const QString text = read_all(path);
     QVERIFY2(text.endsWith(QLatin1String(" ERROR kept\n")) && text.count(QLatin1Char('\n')) == 1, qPrintable(text));
 }
 

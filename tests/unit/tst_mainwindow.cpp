@@ -32,7 +32,7 @@ const char FIXTURE[] = "opst:stop pots tops opts post spot\n"
                        "abc:\n"
                        "eno:one eon\n";
 
-QStringList listTexts(const QListWidget *list)
+QStringList list_texts(const QListWidget *list)
 {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
@@ -111,7 +111,7 @@ void TestMainWindow::construction_titleAndFirstSearch()
     QCOMPARE(w->listWidget->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(!w->isVisible());
     // The constructor's own search ran for the (empty) letters.
-    QCOMPARE(listTexts(w->listWidget), QStringList{QStringLiteral("[nothing found]")});
+    QCOMPARE(list_texts(w->listWidget), QStringList{QStringLiteral("[nothing found]")});
     QVERIFY(!QFile::exists(m_log));
 }
 
@@ -170,13 +170,13 @@ void TestMainWindow::search()
     const auto w = makeWindow(FIXTURE);
     w->lineEdit->setText(QStringLiteral("q"));
     w->lineEdit->setText(letters);
-    QTEST(listTexts(w->listWidget), "results");
+    QTEST(list_texts(w->listWidget), "results");
 }
 
 void TestMainWindow::search_emptyKeyEntry()
 {
     const auto w = makeWindow(":xyz\nopst:stop\n");
-    QCOMPARE(listTexts(w->listWidget), QStringList{QStringLiteral("xyz")});
+    QCOMPARE(list_texts(w->listWidget), QStringList{QStringLiteral("xyz")});
 }
 
 void TestMainWindow::search_focusReturnsToComboBox()
@@ -231,7 +231,7 @@ void TestMainWindow::returnKey_selectsAllAndEntersHistoryOnce()
     QCOMPARE(w->comboBox->count(), 2);
     // Typing replaces the selected letters and starts a new search.
     QTest::keyClicks(w->lineEdit, QStringLiteral("eno"));
-    QCOMPARE(listTexts(w->listWidget), (QStringList{QStringLiteral("one"), QStringLiteral("eon")}));
+    QCOMPARE(list_texts(w->listWidget), (QStringList{QStringLiteral("one"), QStringLiteral("eon")}));
     QTest::keyClick(w->lineEdit, Qt::Key_Return);
     // A text that is already an item is not entered twice.
     QTest::keyClicks(w->lineEdit, QStringLiteral("stop"));
@@ -327,7 +327,7 @@ void TestMainWindow::readWords_failures()
     QCOMPARE(read_text_file(m_log).count(QStringLiteral(" ERROR \n")), 1);
 
     w.lineEdit->setText(QStringLiteral("stop"));
-    QTEST(listTexts(w.listWidget), "stopResults");
+    QTEST(list_texts(w.listWidget), "stopResults");
 }
 
 void TestMainWindow::readWords_overlongLinkChainReported()
@@ -350,7 +350,7 @@ void TestMainWindow::readWords_overlongLinkChainReported()
                                            + vantrel::_std_file_name(vantrel::_dict) + QStringLiteral("\":\n")
                                            + QString::fromLocal8Bit(std::strerror(ELOOP)));
     w.lineEdit->setText(QStringLiteral("stop"));
-    QCOMPARE(listTexts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
+    QCOMPARE(list_texts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
 }
 
 void TestMainWindow::centerWindow_restoresNormalStateAndPlaces()
@@ -405,7 +405,7 @@ void TestMainWindow::readWords_throughLinksOpensAndNamesTarget()
     w.lineEdit->setText(QStringLiteral("stop"));
     if (loads) {
         QCOMPARE(catcher.boxes.size(), 0);
-        QCOMPARE(listTexts(w.listWidget).size(), 6);
+        QCOMPARE(list_texts(w.listWidget).size(), 6);
     } else {
         QCOMPARE(catcher.boxes.size(), 1);
         const QString start = QStringLiteral("<b>Error:</b><br>Cannot open/read file \"") + target + QStringLiteral("\":\n");

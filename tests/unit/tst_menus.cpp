@@ -57,7 +57,7 @@ QAction *action(const MainWindow &w, const QString &member)
 }
 
 // What QAction reports as its tool tip when none was set: its text without mnemonic and ellipsis.
-QString defaultToolTip(const QString &text)
+QString default_tool_tip(const QString &text)
 {
     return QAction(text).toolTip();
 }
@@ -173,7 +173,7 @@ void TestMenus::actions()
     QCOMPARE(a->shortcuts(), shortcut.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence>{shortcut});
     QCOMPARE(a->shortcutContext(), Qt::WindowShortcut);
     QTEST(a->statusTip(), "statusTip");
-    QCOMPARE(a->toolTip(), toolTip.isNull() ? defaultToolTip(text) : toolTip);
+    QCOMPARE(a->toolTip(), toolTip.isNull() ? default_tool_tip(text) : toolTip);
     QCOMPARE(a->isSeparator(), member == QLatin1String("menu_separator_act"));
     // The copy actions follow the selection from the constructor's first search on.
     if (a != m_w->copy_act && a != m_w->context_copy_act)

@@ -37,14 +37,14 @@ const QStringList ALL_KEYS{SHOW_HELP, HISTORY, LETTERS, FONT, POSITION, SIZE};
 
 const QSize DEFAULT_SIZE(264, 313);
 
-QStringList storedKeys()
+QStringList stored_keys()
 {
     QStringList keys = QSettings().allKeys();
     keys.sort();
     return keys;
 }
 
-QStringList sortedAllKeys()
+QStringList sorted_all_keys()
 {
     QStringList keys = ALL_KEYS;
     keys.sort();
@@ -59,10 +59,10 @@ void plant(const QVariantMap &values)
 }
 
 // A store that a restored window filled: every key present, of its own type, holding the window's state.
-void verifyStoreHoldsWindow(const MainWindow &w)
+void verify_store_holds_window(const MainWindow &w)
 {
     const QSettings store;
-    QCOMPARE(storedKeys(), sortedAllKeys());
+    QCOMPARE(stored_keys(), sorted_all_keys());
     QCOMPARE(store.value(SHOW_HELP).metaType(), QMetaType::fromType<bool>());
     QCOMPARE(store.value(SHOW_HELP).toBool(), w.show_first_help);
     QCOMPARE(store.value(HISTORY).metaType(), QMetaType::fromType<QStringList>());
@@ -90,7 +90,7 @@ public:
     mutable int measured = 0;
 };
 
-QStringList numberedWords(int count, int distinct)
+QStringList numbered_words(int count, int distinct)
 {
     QStringList words;
     for (int i = 0; i < count; ++i)
@@ -166,7 +166,7 @@ void TestSettings::firstStart_defaultsWrittenAtOnce()
     QCOMPARE(w.size(), DEFAULT_SIZE);
 
     // Written by the constructor, before the window was ever shown.
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
     QVERIFY(!QFile::exists(m_log));
 }
 
@@ -196,7 +196,7 @@ void TestSettings::roundTrip()
         first.resize(size);
         first.show_first_help = false;
         first.write_settings();
-        verifyStoreHoldsWindow(first);
+        verify_store_holds_window(first);
     }
     QCOMPARE(QSettings().value(HISTORY).toStringList(), history);
 
@@ -233,8 +233,8 @@ void TestSettings::badInput_windowBuiltAndNextWriteValid_data()
     // Restoring adds the first 100 (the history's bound), duplicates and all; the search then
     // makes room for the next entry.
     QTest::newRow("history of 150 items with duplicates")
-        << QVariantMap{{HISTORY, numberedWords(150, 40)}} << true << QVariant()
-        << QVariant(numberedWords(99, 40));
+        << QVariantMap{{HISTORY, numbered_words(150, 40)}} << true << QVariant()
+        << QVariant(numbered_words(99, 40));
     QTest::newRow("position on no screen, applied as stored")
         << QVariantMap{{POSITION, QPoint(-5000, 20000)}} << true << QVariant(QPoint(-5000, 20000)) << QVariant();
 }
@@ -260,7 +260,7 @@ void TestSettings::badInput_windowBuiltAndNextWriteValid()
     QVERIFY(w.comboBox->count() <= w.comboBox->maxCount());
 
     w.write_settings();
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
 }
 
 void TestSettings::restoredGeometry_withinScreensAndWrittenBack_data()
@@ -295,12 +295,12 @@ void TestSettings::restoredGeometry_withinScreensAndWrittenBack()
     QCOMPARE(w.size(), sizeBeyondScreens ? screens : size);
     QCOMPARE(w.pos(), expectedPosition);
     // The constructor wrote the bounded values back, so the next start does not meet the old ones.
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.write_settings();
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
     QCOMPARE(QSettings().value(SIZE).toSize(), sizeBeyondScreens ? screens : size);
 }
 
@@ -361,7 +361,7 @@ void TestSettings::longHistory_windowWidthNotFollowingIt()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), DEFAULT_SIZE);
     w.write_settings();
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
     QCOMPARE(QSettings().value(SIZE).toSize(), DEFAULT_SIZE);
 }
 
@@ -373,7 +373,7 @@ void TestSettings::clearHistory_writesAtOnce()
     clear_test_settings();
     w.clear_history();
     QCOMPARE(w.comboBox->count(), 0);
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
     QCOMPARE(QSettings().value(HISTORY).toStringList(), QStringList());
 }
 
@@ -398,10 +398,10 @@ void TestSettings::quitApp_writesOnlyWhileWritePreferences()
 
     w.quit_app();
     if (writePreferences) {
-        verifyStoreHoldsWindow(w);
+        verify_store_holds_window(w);
         QCOMPARE(QSettings().value(LETTERS).toString(), QStringLiteral("stop"));
     } else {
-        QCOMPARE(storedKeys(), QStringList());
+        QCOMPARE(stored_keys(), QStringList());
     }
     QVERIFY(!w.help_dialog->isVisible());
     QVERIFY(!w.isVisible());
@@ -420,7 +420,7 @@ void TestSettings::typingMovingResizing_writeNothing()
     w.move(150, 160);
     w.resize(320, 330);
     QTest::qWait(50); // let a delayed write, if any, happen
-    QCOMPARE(storedKeys(), QStringList());
+    QCOMPARE(stored_keys(), QStringList());
 }
 
 void TestSettings::setToDefaults_no_changesAndWritesNothing()
@@ -446,7 +446,7 @@ void TestSettings::setToDefaults_no_changesAndWritesNothing()
     QCOMPARE(catcher.boxes.at(0).icon, QMessageBox::Question);
     QCOMPARE(catcher.boxes.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
 
-    QCOMPARE(storedKeys(), QStringList());
+    QCOMPARE(stored_keys(), QStringList());
     QTest::qWait(20);
     QCOMPARE(w.pos(), QPoint(50, 60));
     QCOMPARE(w.size(), QSize(300, 350));
@@ -501,7 +501,7 @@ void TestSettings::setToDefaults_yes_storesDefaultsAndCentres()
     QTRY_COMPARE(w.pos(), centred);
     QVERIFY(w.isVisible() && !w.isMinimized());
 
-    verifyStoreHoldsWindow(w);
+    verify_store_holds_window(w);
 
     QCOMPARE(w.styleSheet(), styleSheet);
     QCOMPARE(QApplication::font().toString(), appFont);

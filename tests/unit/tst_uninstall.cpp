@@ -82,12 +82,12 @@ QByteArray because(const char *what)
     return QByteArray(what) + " (" + std::strerror(error) + ')';
 }
 
-bool makeFile(const QString &path, const QByteArray &content = QByteArrayLiteral("x"))
+bool make_file(const QString &path, const QByteArray &content = QByteArrayLiteral("x"))
 {
     return write_raw_file(path, content);
 }
 
-bool makeLink(const QString &target, const QString &link)
+bool make_link(const QString &target, const QString &link)
 {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
@@ -126,18 +126,18 @@ QStringList snapshot(const QString &root)
 }
 
 // A populated bundle tree; returns false when it cannot be made.
-bool makeTree(const QString &top)
+bool make_tree(const QString &top)
 {
     QDir d;
     return d.mkpath(top + QStringLiteral("/Contents/MacOS"))
            && d.mkpath(top + QStringLiteral("/Contents/Resources/deep/er/est"))
-           && d.mkpath(top + QStringLiteral("/empty folder")) && makeFile(top + QStringLiteral("/Contents/Info.plist"))
-           && makeFile(top + QStringLiteral("/Contents/MacOS/Vantrel"))
-           && makeFile(top + QStringLiteral("/Contents/Resources/deep/er/est/leaf"))
-           && makeFile(top + QStringLiteral("/Contents/Resources/deep/.hidden"))
-           && makeFile(top + QStringLiteral("/name with blanks and 'quotes' $HOME"))
+           && d.mkpath(top + QStringLiteral("/empty folder")) && make_file(top + QStringLiteral("/Contents/Info.plist"))
+           && make_file(top + QStringLiteral("/Contents/MacOS/Vantrel"))
+           && make_file(top + QStringLiteral("/Contents/Resources/deep/er/est/leaf"))
+           && make_file(top + QStringLiteral("/Contents/Resources/deep/.hidden"))
+           && make_file(top + QStringLiteral("/name with blanks and 'quotes' $HOME"))
            && ::mkfifo(QFile::encodeName(top + QStringLiteral("/a fifo")).constData(), 0600) == 0
-           && makeLink(QStringLiteral("Contents/MacOS"), top + QStringLiteral("/relative link to folder"));
+           && make_link(QStringLiteral("Contents/MacOS"), top + QStringLiteral("/relative link to folder"));
 }
 
 } // namespace
@@ -155,7 +155,7 @@ void TestUninstall::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_top = m_dir->filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeTree(m_top));
+    QVERIFY(make_tree(m_top));
 }
 
 void TestUninstall::cleanup()
@@ -172,12 +172,12 @@ void TestUninstall::pathExists()
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("file"));
     const QString folder = dir.filePath(QStringLiteral("folder"));
-    QVERIFY(makeFile(file));
+    QVERIFY(make_file(file));
     QVERIFY(QDir().mkdir(folder));
-    QVERIFY(makeLink(file, dir.filePath(QStringLiteral("to file"))));
-    QVERIFY(makeLink(folder, dir.filePath(QStringLiteral("to folder"))));
-    QVERIFY(makeLink(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dangling"))));
-    QVERIFY(makeLink(QStringLiteral("dangling"), dir.filePath(QStringLiteral("to dangling"))));
+    QVERIFY(make_link(file, dir.filePath(QStringLiteral("to file"))));
+    QVERIFY(make_link(folder, dir.filePath(QStringLiteral("to folder"))));
+    QVERIFY(make_link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dangling"))));
+    QVERIFY(make_link(QStringLiteral("dangling"), dir.filePath(QStringLiteral("to dangling"))));
 
     QVERIFY(path_exists(file));
     QVERIFY(path_exists(folder));
@@ -193,7 +193,7 @@ void TestUninstall::pathExists()
 
 void TestUninstall::removeTree_nestedFoldersAndFiles()
 {
-    QVERIFY(makeFile(m_dir->filePath(QStringLiteral("sibling"))));
+    QVERIFY(make_file(m_dir->filePath(QStringLiteral("sibling"))));
 
     QVERIFY(remove_tree(m_top));
     QVERIFY(!lexists(m_top));
@@ -205,14 +205,14 @@ void TestUninstall::removeTree_linkToOutsideFolderInside()
     QTemporaryDir outside;
     QVERIFY(outside.isValid());
     QVERIFY(QDir().mkpath(outside.filePath(QStringLiteral("sub/subsub"))));
-    QVERIFY(makeFile(outside.filePath(QStringLiteral("precious"))));
-    QVERIFY(makeFile(outside.filePath(QStringLiteral("sub/subsub/precious too"))));
+    QVERIFY(make_file(outside.filePath(QStringLiteral("precious"))));
+    QVERIFY(make_file(outside.filePath(QStringLiteral("sub/subsub/precious too"))));
     const QStringList before = snapshot(outside.path());
 
-    QVERIFY(makeLink(outside.path(), m_top + QStringLiteral("/to outside folder")));
-    QVERIFY(makeLink(outside.filePath(QStringLiteral("precious")),
+    QVERIFY(make_link(outside.path(), m_top + QStringLiteral("/to outside folder")));
+    QVERIFY(make_link(outside.filePath(QStringLiteral("precious")),
                      m_top + QStringLiteral("/Contents/to outside file")));
-    QVERIFY(makeLink(outside.filePath(QStringLiteral("sub")),
+    QVERIFY(make_link(outside.filePath(QStringLiteral("sub")),
                      m_top + QStringLiteral("/Contents/Resources/deep/to sub")));
 
     const bool removed = remove_tree(m_top);
@@ -237,7 +237,7 @@ void TestUninstall::removeTree_topIsLinkToFolder()
     QVERIFY(links.isValid());
     const QStringList before = snapshot(m_dir->path());
     const QString link = links.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeLink(m_top, link));
+    QVERIFY(make_link(m_top, link));
 
     const bool removed = remove_tree(link + suffix);
     QCOMPARE(snapshot(m_dir->path()), before);
@@ -247,13 +247,13 @@ void TestUninstall::removeTree_topIsLinkToFolder()
 
 void TestUninstall::removeTree_danglingLinks()
 {
-    QVERIFY(makeLink(m_dir->filePath(QStringLiteral("nowhere")), m_top + QStringLiteral("/dangling")));
-    QVERIFY(makeLink(QStringLiteral("../nowhere"), m_top + QStringLiteral("/Contents/dangling relative")));
+    QVERIFY(make_link(m_dir->filePath(QStringLiteral("nowhere")), m_top + QStringLiteral("/dangling")));
+    QVERIFY(make_link(QStringLiteral("../nowhere"), m_top + QStringLiteral("/Contents/dangling relative")));
     QVERIFY(remove_tree(m_top));
     QVERIFY(!lexists(m_top));
 
     const QString topLink = m_dir->filePath(QStringLiteral("Dangling.app"));
-    QVERIFY(makeLink(m_dir->filePath(QStringLiteral("nowhere")), topLink));
+    QVERIFY(make_link(m_dir->filePath(QStringLiteral("nowhere")), topLink));
     QVERIFY(!path_exists(topLink));
     QVERIFY(remove_tree(topLink));
     QVERIFY(!lexists(topLink));
@@ -265,7 +265,7 @@ void TestUninstall::removeTree_topIsFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("Vantrel.app"));
-    QVERIFY(makeFile(file));
+    QVERIFY(make_file(file));
     QVERIFY(remove_tree(file));
     QVERIFY(!lexists(file));
 }
@@ -284,7 +284,7 @@ void TestUninstall::removeTree_immutableFileIsPassedOver()
     // Siblings before and after the locked file in any reading order.
     const QString folder = m_top + QStringLiteral("/Contents/Resources");
     for (const char *name : {"a", "m", "z", "locked-1", "locked-2"})
-        QVERIFY(makeFile(folder + QLatin1Char('/') + QLatin1String(name)));
+        QVERIFY(make_file(folder + QLatin1Char('/') + QLatin1String(name)));
     const QString locked = folder + QStringLiteral("/m");
     if (!set_immutable(locked, true))
         QSKIP(because("cannot set the immutable attribute (needs root and a file system that supports it)")
@@ -309,8 +309,8 @@ void TestUninstall::removeTree_immutableFolderIsPassedOver()
 {
     const QString locked = m_top + QStringLiteral("/Contents/Locked");
     QVERIFY(QDir().mkpath(locked + QStringLiteral("/inner")));
-    QVERIFY(makeFile(locked + QStringLiteral("/inside")));
-    QVERIFY(makeFile(locked + QStringLiteral("/inner/deeper")));
+    QVERIFY(make_file(locked + QStringLiteral("/inside")));
+    QVERIFY(make_file(locked + QStringLiteral("/inner/deeper")));
     if (!set_immutable(locked, true))
         QSKIP(because("cannot set the immutable attribute").constData());
     auto unlock = qScopeGuard([&] { set_immutable(locked, false); });
@@ -341,7 +341,7 @@ void TestUninstall::removeTree_mountPointIsNotEntered()
     if (::mount("vantrel-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=1m") != 0)
         QSKIP(because("cannot mount a tmpfs").constData());
     auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
-    QVERIFY(makeFile(mountPoint + QStringLiteral("/other file system")));
+    QVERIFY(make_file(mountPoint + QStringLiteral("/other file system")));
     QVERIFY(QDir().mkpath(mountPoint + QStringLiteral("/folder there")));
 
     QVERIFY(!remove_tree(m_top));

@@ -31,25 +31,25 @@ QClipboard *clipboard()
 
 // Sets the clipboard and waits until its change has been announced, so that no late
 // notification reaches a window made afterwards.
-bool setClipboard(QMimeData *data)
+bool set_clipboard(QMimeData *data)
 {
     QSignalSpy changed(clipboard(), &QClipboard::dataChanged);
     clipboard()->setMimeData(data);
     return !changed.isEmpty() || changed.wait(2000);
 }
 
-bool setClipboardText(const QString &text)
+bool set_clipboard_text(const QString &text)
 {
     auto *data = new QMimeData;
     data->setText(text);
-    return setClipboard(data);
+    return set_clipboard(data);
 }
 
-bool setClipboardNonText()
+bool set_clipboard_non_text()
 {
     auto *data = new QMimeData;
     data->setData(QStringLiteral("application/x-vantrel-test"), QByteArrayLiteral("\x01\x02"));
-    return setClipboard(data);
+    return set_clipboard(data);
 }
 
 } // namespace
@@ -95,7 +95,7 @@ void TestClipboard::init()
 {
     init_test_program(m_dict, m_dir.filePath(QStringLiteral("Vantrel.log")));
     clear_test_settings();
-    QVERIFY(setClipboardText(BEFORE));
+    QVERIFY(set_clipboard_text(BEFORE));
     m_w = std::make_unique<MainWindow>();
 }
 
@@ -250,11 +250,11 @@ void TestClipboard::paste()
     else
         m_w->lineEdit->end(false);
     if (content == 0)
-        QVERIFY(setClipboardText(text));
+        QVERIFY(set_clipboard_text(text));
     else if (content == 1)
         clipboard()->clear();
     else
-        QVERIFY(setClipboardNonText());
+        QVERIFY(set_clipboard_non_text());
     QTRY_COMPARE(clipboard()->text(), text);
 
     m_w->paste_lineEdit_act->trigger();
@@ -296,11 +296,11 @@ void TestClipboard::pasteAction_enabledAtStartThenFollowsClipboard()
     m_w = std::make_unique<MainWindow>();
     QVERIFY(m_w->paste_lineEdit_act->isEnabled());
 
-    QVERIFY(setClipboardText(QStringLiteral("abc")));
+    QVERIFY(set_clipboard_text(QStringLiteral("abc")));
     QTRY_VERIFY(m_w->paste_lineEdit_act->isEnabled());
-    QVERIFY(setClipboardNonText());
+    QVERIFY(set_clipboard_non_text());
     QTRY_VERIFY(!m_w->paste_lineEdit_act->isEnabled());
-    QVERIFY(setClipboardText(QStringLiteral("x")));
+    QVERIFY(set_clipboard_text(QStringLiteral("x")));
     QTRY_VERIFY(m_w->paste_lineEdit_act->isEnabled());
     clipboard()->clear();
     QTRY_VERIFY(!m_w->paste_lineEdit_act->isEnabled());

@@ -23,12 +23,12 @@ using vantrel::MainWindow;
 
 namespace {
 
-bool darkRequired()
+bool dark_required()
 {
     return qEnvironmentVariableIntValue("VANTREL_REQUIRE_DARK") == 1;
 }
 
-QColor pixelOf(QWidget *widget, const QPoint &at)
+QColor pixel_of(QWidget *widget, const QPoint &at)
 {
     return widget->grab().toImage().pixelColor(at * widget->devicePixelRatioF());
 }
@@ -64,7 +64,7 @@ void TestDarkMode::initTestCase()
     const char *reason = "Qt " QT_VERSION_STR " reports no colour scheme (Qt 6.5 or newer needed)";
 #endif
     if (!dark) {
-        if (darkRequired())
+        if (dark_required())
             QFAIL(reason);
         QSKIP(reason);
     }
@@ -94,9 +94,9 @@ void TestDarkMode::construction_darkSheetRendered()
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     // Below the one item "[nothing found]", inside the border.
     QListWidget *list = m_w->listWidget;
-    QCOMPARE(pixelOf(list, QPoint(list->width() / 2, list->height() - 5)).name(), QStringLiteral("#3a3a3a"));
+    QCOMPARE(pixel_of(list, QPoint(list->width() / 2, list->height() - 5)).name(), QStringLiteral("#3a3a3a"));
     // In the layout's margin, beside the combo box.
-    QCOMPARE(pixelOf(m_w->centralwidget, QPoint(2, 2)).name(), QStringLiteral("#353535"));
+    QCOMPARE(pixel_of(m_w->centralwidget, QPoint(2, 2)).name(), QStringLiteral("#353535"));
 }
 
 void TestDarkMode::themeChange_whileFontDialogOpen_setsDarkKeepsPreview()

@@ -25,7 +25,7 @@ QString text900()
     return head + QString(900 - head.size(), u'x');
 }
 
-QTextBrowser *browserOf(SimpleDialog *dialog)
+QTextBrowser *browser_of(SimpleDialog *dialog)
 {
     const auto browsers = dialog->findChildren<QTextBrowser *>();
     return browsers.size() == 1 ? browsers.first() : nullptr;
@@ -111,7 +111,7 @@ void TestSimpleDialog::construction()
     QCOMPARE(static_cast<QDialog *>(m_dialog)->layout(), m_dialog->layout);
     QCOMPARE(m_dialog->QWidget::layout(), m_dialog->layout);
     QCOMPARE(m_dialog->layout->count(), 2);
-    QTextBrowser *browser = browserOf(m_dialog);
+    QTextBrowser *browser = browser_of(m_dialog);
     QVERIFY(browser != nullptr);
     QCOMPARE(m_dialog->layout->itemAt(0)->widget(), browser);
     QCOMPARE(m_dialog->layout->itemAt(1)->widget(), m_dialog->buttonBox);
@@ -140,7 +140,7 @@ void TestSimpleDialog::minimumSizeFromTextAndScreen()
     QFETCH(int, characters);
     QFETCH(QSize, onFullScreen);
     SimpleDialog dialog(nullptr, QStringLiteral("Vantrel Help"), text);
-    QTextBrowser *browser = browserOf(&dialog);
+    QTextBrowser *browser = browser_of(&dialog);
     QVERIFY(browser != nullptr);
     // The browser's minimum size, not the dialog's.
     QCOMPARE(browser->minimumSize(), dialog_minimum_size(characters, m_area.size()));
@@ -151,7 +151,7 @@ void TestSimpleDialog::minimumSizeFromTextAndScreen()
 
 void TestSimpleDialog::textBrowserSettings()
 {
-    QTextBrowser *browser = browserOf(m_dialog);
+    QTextBrowser *browser = browser_of(m_dialog);
     QVERIFY(browser != nullptr);
     QVERIFY(browser->openExternalLinks());
     QVERIFY(browser->isReadOnly());
