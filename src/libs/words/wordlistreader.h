@@ -1,20 +1,13 @@
 #pragma once
 
 #include "words/wordindex.h"
+#include "words/wordlines.h"
 
 #include <QString>
 
 #include <cstddef>
 
 namespace vantrel {
-
-struct ReadStatus
-{
-    enum Kind { Ok, TooLarge, Failed };
-    Kind kind = Ok;
-    // For Failed: the description that follows "Cannot open/read file "name":\n" in the message.
-    QString detail;
-};
 
 // Reads the xz-compressed UTF-8 word list at `path` (already canonical) into `index`, adding
 // entries, never clearing it. Reading stops at the first problem: a file that cannot

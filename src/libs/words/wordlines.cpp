@@ -1,0 +1,313 @@
+#include "words/wordlines.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace vantrel {
+
+namespace {
+
+inline bool is_ascii_space(unsigned char c)
+{
+    // The ASCII characters that QChar::isSpace accepts: TAB, LF, VT, FF, CR and the blank.
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+inline char lower_ascii(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return char(u | (unsigned(u - 'A') < 26u ? 0x20 : 0));
+}
+
+inline std::uint64_t load64(const char *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Finds the first LF or CR in [p, end), or end; tells whether a byte >= 0x80 comes before it.
+inline const char *find_line_end(const char *p, const char *end, bool &nonAscii)
+{
+    std::uint64_t high = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        const std::uint64_t w = load64(p);
+        const std::uint64_t lf = w ^ (ONES * '\n');
+        const std::uint64_t cr = w ^ (ONES * '\r');
+        // The lowest flagged byte of each mask is exact (later flags may be false positives).
+        const std::uint64_t m = ((lf - ONES) & ~lf & HIGHS) | ((cr - ONES) & ~cr & HIGHS);
+        if (m) {
+            const unsigned bit = unsigned(__builtin_ctzll(m)); // 8k + 7 for byte k
+            const std::uint64_t before = (std::uint64_t(1) << (bit - 7)) - 1;
+            high |= w & HIGHS & before;
+            nonAscii = high != 0;
+            return p + (bit >> 3);
+        }
+        high |= w & HIGHS;
+        p += 8;
+    }
+#endif
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\n' || c == '\r')
+            break;
+        high |= c & 0x80;
+    }
+    nonAscii = high != 0;
+    return p;
+}
+
+// Strict UTF-8 check of [b, e): stops at the first sequence that is not well-formed (invalid
+// byte, overlong form, surrogate, above U+10FFFF).
+struct Utf8Check
+{
+    std::size_t validBytes = 0; // bytes before the first bad (or unfinished) sequence
+    qint64 chars = 0;           // code points in those bytes
+    const char *problem = nullptr; // nullptr: all well-formed
+    bool unfinished = false;    // the bytes end inside a sequence that could still be completed
+};
+
+Utf8Check check_utf8(const char *b, const char *e)
+{
+    Utf8Check r;
+    const auto *p = reinterpret_cast<const unsigned char *>(b);
+    const auto *end = reinterpret_cast<const unsigned char *>(e);
+    const auto *start = p;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            ++r.chars;
+            continue;
+        }
+        std::size_t need;
+        unsigned char lo = 0x80, hi = 0xbf; // allowed range of the second byte
+        if (c < 0xc0) {
+            r.problem = "unexpected continuation byte";
+            break;
+        } else if (c < 0xc2) {
+            r.problem = "overlong form";
+            break;
+        } else if (c < 0xe0) {
+            need = 1;
+        } else if (c < 0xf0) {
+            need = 2;
+            if (c == 0xe0)
+                lo = 0xa0;
+            else if (c == 0xed)
+                hi = 0x9f;
+        } else if (c < 0xf5) {
+            need = 3;
+            if (c == 0xf0)
+                lo = 0x90;
+            else if (c == 0xf4)
+                hi = 0x8f;
+        } else {
+            r.problem = "invalid start byte";
+            break;
+        }
+        const std::size_t avail = std::size_t(end - p) - 1;
+        bool bad = false;
+        for (std::size_t i = 1; i <= need && i <= avail; ++i) {
+            const unsigned char d = p[i];
+            const unsigned char l = i == 1 ? lo : 0x80;
+            const unsigned char h = i == 1 ? hi : 0xbf;
+            if (d < l || d > h) {
+                if (i == 1 && d >= 0x80 && d <= 0xbf)
+                    r.problem = c == 0xed ? "encoded surrogate" : (c == 0xf4 ? "code point above U+10FFFF" : "overlong form");
+                else
+                    r.problem = "invalid continuation byte";
+                bad = true;
+                break;
+            }
+        }
+        if (bad)
+            break;
+        if (avail < need) {
+            r.problem = "incomplete sequence";
+            r.unfinished = true;
+            break;
+        }
+        p += need + 1;
+        ++r.chars;
+    }
+    r.validBytes = std::size_t(p - start);
+    return r;
+}
+
+} // namespace
+
+LineRules::LineRules(EntrySink &sink, qint64 readMax)
+    : m_sink(&sink)
+    , m_readMax(readMax)
+{
+}
+
+LineRules::Step LineRules::feed(const char *buf, std::size_t n, bool atEnd, std::size_t &consumed)
+{
+    const char *p = buf + consumed;
+    const char *end = buf + n;
+    Step step = Go;
+    while (p < end) {
+        bool nonAscii = false;
+        const char *q = find_line_end(p, end, nonAscii);
+        std::size_t eol = 1;
+        if (q == end) {
+            if (!atEnd)
+                break;
+            step = line(p, end, false, nonAscii);
+            p = end;
+            break;
+        }
+        if (*q == '\r') {
+            if (q + 1 < end)
+                eol = q[1] == '\n' ? 2 : 1;
+            else if (!atEnd)
+                break; // a LF may follow in the next buffer: still one line end
+        }
+        step = line(p, q, true, nonAscii);
+        if (step == Stop)
+            break;
+        p = q + eol;
+    }
+    consumed = std::size_t(p - buf);
+    return step;
+}
+
+LineRules::Step LineRules::check_unfinished(const char *b, const char *e)
+{
+    if (e > b && e[-1] == '\r')
+        --e; // a line end waiting for a possible LF
+    const Utf8Check chk = check_utf8(b, e);
+    if (m_total + chk.chars > m_readMax)
+        return too_large();
+    if (chk.problem && !chk.unfinished)
+        return bad_utf8(chk.validBytes, chk.problem, m_lineNo + 1);
+    return Go;
+}
+
+LineRules::Step LineRules::fail(const QString &detail)
+{
+    m_status.kind = ReadStatus::Failed;
+    m_status.detail = detail;
+    return Stop;
+}
+
+LineRules::Step LineRules::too_large()
+{
+    m_status.kind = ReadStatus::TooLarge;
+    m_status.detail.clear();
+    return Stop;
+}
+
+LineRules::Step LineRules::bad_utf8(std::size_t validBytes, const char *problem, qint64 lineNo)
+{
+    return fail(QStringLiteral("line %1: invalid UTF-8 text at byte %2 of the line (%3)")
+                    .arg(lineNo)
+                    .arg(qint64(validBytes) + 1)
+                    .arg(QLatin1String(problem)));
+}
+
+LineRules::Step LineRules::malformed(bool blank, bool whiteSpace)
+{
+    if (blank)
+        return fail(QStringLiteral("line %1: %2").arg(m_lineNo).arg(whiteSpace ? QStringLiteral("line of white space only") : QStringLiteral("empty line")));
+    return fail(QStringLiteral("line %1: no colon in entry").arg(m_lineNo));
+}
+
+LineRules::Step LineRules::line(const char *b, const char *e, bool hasEnd, bool nonAscii)
+{
+    ++m_lineNo;
+    return nonAscii ? other_line(b, e, hasEnd) : ascii_line(b, e, hasEnd);
+}
+
+LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
+{
+    m_total += qint64(e - b) + (hasEnd ? 1 : 0);
+    if (m_total > m_readMax)
+        return too_large();
+    const bool wasEmpty = b == e;
+    while (b < e && is_ascii_space(static_cast<unsigned char>(*b)))
+        ++b;
+    while (e > b && is_ascii_space(static_cast<unsigned char>(e[-1])))
+        --e;
+    if (b == e)
+        return malformed(true, !wasEmpty);
+    const char *colon = static_cast<const char *>(std::memchr(b, ':', std::size_t(e - b)));
+    if (!colon)
+        return malformed(false, false);
+    const char *stop = static_cast<const char *>(std::memchr(colon + 1, ':', std::size_t(e - colon - 1)));
+    if (!stop)
+        stop = e;
+
+    // Lower-case key and words into the scratch line in one pass; the sink copies them.
+    const std::size_t n = std::size_t(stop - b);
+    if (m_scratch.size() < n)
+        m_scratch.resize(std::max(n, m_scratch.size() * 2));
+    char *s = m_scratch.data();
+    const std::size_t keyLen = std::size_t(colon - b);
+    for (std::size_t i = 0; i < keyLen; ++i)
+        s[i] = lower_ascii(b[i]);
+    m_words.clear();
+    char *w = s + keyLen;
+    for (const char *p = colon + 1; p < stop;) {
+        while (p < stop && is_ascii_space(static_cast<unsigned char>(*p)))
+            ++p;
+        char *start = w;
+        while (p < stop && !is_ascii_space(static_cast<unsigned char>(*p)))
+            *w++ = lower_ascii(*p++);
+        if (w > start)
+            m_words.emplace_back(start, std::size_t(w - start));
+    }
+    m_sink->add(std::string_view(s, keyLen), m_words);
+    return Go;
+}
+
+// A line with bytes >= 0x80: decoded strictly, then trimmed, lower-cased and cut as a QString.
+LineRules::Step LineRules::other_line(const char *b, const char *e, bool hasEnd)
+{
+    const Utf8Check chk = check_utf8(b, e);
+    if (chk.problem) {
+        if (m_total + chk.chars > m_readMax)
+            return too_large();
+        return bad_utf8(chk.validBytes, chk.problem, m_lineNo);
+    }
+    m_total += chk.chars + (hasEnd ? 1 : 0);
+    if (m_total > m_readMax)
+        return too_large();
+    QString text = QString::fromUtf8(b, qsizetype(e - b)).trimmed();
+    if (text.isEmpty())
+        return malformed(true, b != e);
+    text = text.toLower();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return malformed(false, false);
+    qsizetype stop = text.indexOf(QLatin1Char(':'), colon + 1);
+    if (stop < 0)
+        stop = text.size();
+    const QByteArray key = QStringView(text).left(colon).toUtf8();
+    std::vector<QByteArray> words;
+    for (qsizetype i = colon + 1; i < stop;) {
+        while (i < stop && text.at(i).isSpace())
+            ++i;
+        const qsizetype w = i;
+        while (i < stop && !text.at(i).isSpace())
+            ++i;
+        if (i > w)
+            words.push_back(QStringView(text).mid(w, i - w).toUtf8());
+    }
+    m_words.clear();
+    for (const QByteArray &w : words)
+        m_words.emplace_back(w.constData(), std::size_t(w.size()));
+    m_sink->add(std::string_view(key.constData(), std::size_t(key.size())), m_words);
+    return Go;
+}
+
+} // namespace vantrel

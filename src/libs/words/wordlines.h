@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+struct ReadStatus
+{
+    enum Kind { Ok, TooLarge, Failed };
+    Kind kind = Ok;
+    // For Failed: the description that follows "Cannot open/read file "name":\n" in the message.
+    QString detail;
+};
+
+// Where the line rules put each entry: a key and its words, lower-cased UTF-8, in line order.
+class EntrySink
+{
+public:
+    virtual ~EntrySink() = default;
+    virtual void add(std::string_view key, const std::vector<std::string_view> &words) = 0;
+};
+
+// The rules of the word list's text: what a line is, how its characters count against the limit,
+// how an entry is trimmed, lower-cased and cut into key and words, and the failure descriptions.
+// Text is fed in pieces; the counts (characters, lines) run on across pieces.
+class LineRules
+{
+public:
+    enum Step { Go, Stop };
+
+    LineRules(EntrySink &sink, qint64 readMax);
+
+    // Reads the complete lines of [buf + consumed, buf + n), advancing `consumed` past them; at
+    // the end of the text (`atEnd`) the last, unterminated line too. A CR as the last byte waits
+    // for the next piece unless `atEnd`.
+    Step feed(const char *buf, std::size_t n, bool atEnd, std::size_t &consumed);
+
+    // Tests the line still unterminated in [b, e) against the limit and the UTF-8 rules, as far
+    // as it goes; it is not entered.
+    Step check_unfinished(const char *b, const char *e);
+
+    Step fail(const QString &detail);
+
+    // Takes the counts of lines read by other rules into this run, so that the limit and the line
+    // numbers go on from them.
+    void advance(qint64 chars, qint64 lines)
+    {
+        m_total += chars;
+        m_lineNo += lines;
+    }
+    void set_sink(EntrySink &sink) { m_sink = &sink; }
+    qint64 total() const { return m_total; }
+    qint64 lines() const { return m_lineNo; }
+    const ReadStatus &status() const { return m_status; }
+
+private:
+    Step too_large();
+    Step bad_utf8(std::size_t validBytes, const char *problem, qint64 lineNo);
+    Step malformed(bool blank, bool whiteSpace);
+    Step line(const char *b, const char *e, bool hasEnd, bool nonAscii);
+    Step ascii_line(const char *b, const char *e, bool hasEnd);
+    Step other_line(const char *b, const char *e, bool hasEnd);
+
+    EntrySink *m_sink;
+    const qint64 m_readMax;
+    qint64 m_total = 0;  // characters so far, line ends included
+    qint64 m_lineNo = 0; // lines read so far
+    ReadStatus m_status;
+    std::string m_scratch;
+    std::vector<std::string_view> m_words;
+};
+
+} // namespace vantrel
