@@ -1,19 +1,23 @@
 #include "words/wordindex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <new>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace vantrel {
 
 namespace {
 
-constexpr unsigned MIN_BITS = 10;
+constexpr unsigned MIN_BITS = 4;
 // Offsets are stored in 32 bits (plus one, so that 0 marks an empty slot).
-constexpr std::size_t MAX_ARENA = std::numeric_limits<std::uint32_t>::max() - 1;
+constexpr std::uint64_t MAX_ARENA = std::numeric_limits<std::uint32_t>::max() - 1;
 
 inline std::uint64_t load64(const char *p)
 {
@@ -28,6 +32,33 @@ inline std::uint64_t mix(std::uint64_t a, std::uint64_t b)
     __extension__ typedef unsigned __int128 u128;
     const u128 r = static_cast<u128>(a) * b;
     return std::uint64_t(r) ^ std::uint64_t(r >> 64);
+}
+
+std::uint64_t splitmix(std::uint64_t &x)
+{
+    std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t random_seed()
+{
+    std::uint64_t seed = 0;
+    try {
+        std::random_device rd;
+        seed = (std::uint64_t(rd()) << 32) ^ rd();
+    } catch (const std::exception &) {
+        // No random source: the clock and an address still differ from run to run.
+    }
+    return seed ^ std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())
+           ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(&seed));
+}
+
+detail::HashKey &process_key()
+{
+    static detail::HashKey key = detail::make_hash_key(random_seed());
+    return key;
 }
 
 inline std::size_t varint_size(std::size_t v)
@@ -75,53 +106,152 @@ inline void copy_small(char *dst, const char *src, std::size_t n)
     }
 }
 
-inline std::uint32_t tagOf(std::uint64_t h)
+std::size_t record_size(std::string_view key, const std::vector<std::string_view> &words, std::size_t &wordsBytes)
 {
-    return std::uint32_t(h >> 32);
+    wordsBytes = 0;
+    for (std::string_view w : words)
+        wordsBytes += varint_size(w.size()) + w.size();
+    return varint_size(key.size()) + varint_size(wordsBytes) + key.size() + wordsBytes;
+}
+
+void write_record(char *p, std::string_view key, const std::vector<std::string_view> &words, std::size_t wordsBytes)
+{
+    p = write_varint(p, key.size());
+    p = write_varint(p, wordsBytes);
+    copy_small(p, key.data(), key.size());
+    p += key.size();
+    for (std::string_view w : words) {
+        p = write_varint(p, w.size());
+        copy_small(p, w.data(), w.size());
+        p += w.size();
+    }
+}
+
+// Grows a malloc'd buffer to at least `need` bytes, doubling.
+void grow_buffer(std::unique_ptr<char, detail::FreeDeleter> &data, std::size_t &cap, std::size_t need)
+{
+    std::size_t newCap = cap ? cap : std::size_t(64) * 1024;
+    while (newCap < need)
+        newCap = newCap > MAX_ARENA / 2 ? std::size_t(MAX_ARENA) : newCap * 2;
+    char *p = static_cast<char *>(std::realloc(data.get(), newCap));
+    if (!p)
+        throw std::bad_alloc();
+    (void)data.release(); // realloc has already moved or freed the old block
+    data.reset(p);
+    cap = newCap;
+}
+
+inline std::uint32_t tag_of(std::uint64_t h)
+{
+    return std::uint32_t(h);
+}
+
+inline std::size_t home_of(std::uint32_t tag, unsigned bits)
+{
+    return tag >> (32 - bits);
 }
 
 } // namespace
 
-void WordIndex::FreeDeleter::operator()(char *p) const noexcept
+void detail::FreeDeleter::operator()(char *p) const noexcept
 {
     std::free(p);
 }
 
-std::uint64_t WordIndex::hash(std::string_view key)
+detail::HashKey detail::make_hash_key(std::uint64_t seed)
 {
-    constexpr std::uint64_t K0 = 0xa0761d6478bd642full;
-    constexpr std::uint64_t K1 = 0xe7037ed1a0b428dbull;
-    constexpr std::uint64_t K2 = 0x8ebc6af09c88c6e3ull;
+    HashKey k;
+    k.a = splitmix(seed);
+    k.b = splitmix(seed) | 1;
+    k.c = splitmix(seed) | 1;
+    return k;
+}
+
+std::uint64_t detail::key_hash(std::string_view key, const HashKey &k)
+{
     const char *p = key.data();
     std::size_t n = key.size();
-    std::uint64_t h = K0 ^ (n * K1);
+    std::uint64_t h = k.a ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull);
     while (n >= 8) {
-        h = mix(h ^ load64(p), K1);
+        h = mix(load64(p) ^ k.b, h ^ k.c);
         p += 8;
         n -= 8;
     }
     if (n) {
         std::uint64_t tail = 0;
         std::memcpy(&tail, p, n);
-        h = mix(h ^ tail, K2);
+        h = mix(tail ^ k.c, h ^ k.b);
     }
-    return mix(h, K0 ^ K2);
+    return mix(h ^ k.a, k.b ^ 0xe7037ed1a0b428dbull);
+}
+
+const detail::HashKey &detail::hash_key()
+{
+    return process_key();
+}
+
+void detail::set_hash_key(const HashKey &k)
+{
+    process_key() = k;
+}
+
+void EntryBatch::reserve(std::size_t expectBytes)
+{
+    if (expectBytes > m_cap)
+        grow_buffer(m_data, m_cap, expectBytes);
+    m_entries.reserve(expectBytes / 16);
+    m_parts.reserve(expectBytes / 16);
+}
+
+void EntryBatch::add(std::string_view key, const std::vector<std::string_view> &words)
+{
+    std::size_t wordsBytes;
+    const std::size_t bytes = record_size(key, words, wordsBytes);
+    if (bytes > MAX_ARENA - m_size)
+        throw std::length_error("WordIndex: more than 4 GiB of entries");
+    if (m_size + bytes > m_cap)
+        grow_buffer(m_data, m_cap, m_size + bytes);
+    write_record(m_data.get() + m_size, key, words, wordsBytes);
+    const std::uint64_t h = detail::key_hash(key, process_key());
+    m_entries.push_back((std::uint64_t(tag_of(h)) << 32) | m_size);
+    m_parts.push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
+    m_size += bytes;
+}
+
+void EntryBatch::sort_by_part()
+{
+    m_partStart.assign(WordIndex::PARTS + 1, 0);
+    for (std::uint8_t p : m_parts)
+        ++m_partStart[p + 1];
+    for (unsigned p = 0; p < WordIndex::PARTS; ++p)
+        m_partStart[p + 1] += m_partStart[p];
+    std::vector<std::uint64_t> sorted(m_entries.size());
+    std::vector<std::uint32_t> at(m_partStart.begin(), m_partStart.end() - 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        sorted[at[m_parts[i]]++] = m_entries[i];
+    m_entries.swap(sorted);
+    std::vector<std::uint8_t>().swap(m_parts);
 }
 
 WordIndex::WordIndex(const WordIndex &other)
-    : m_table(other.m_table)
-    , m_bits(other.m_bits)
+    : m_parts(other.m_parts)
     , m_count(other.m_count)
     , m_pendingHead(other.m_pendingHead)
     , m_pendingCount(other.m_pendingCount)
 {
     std::copy(std::begin(other.m_pending), std::end(other.m_pending), std::begin(m_pending));
-    if (other.m_arenaSize) {
-        m_arena.reset(static_cast<char *>(std::malloc(other.m_arenaSize)));
-        if (!m_arena)
-            throw std::bad_alloc();
-        std::memcpy(m_arena.get(), other.m_arena.get(), other.m_arenaSize);
-        m_arenaSize = m_arenaCap = other.m_arenaSize;
+    m_chunks.reserve(other.m_chunks.size());
+    for (const Chunk &c : other.m_chunks) {
+        Chunk copy;
+        copy.base = c.base;
+        if (c.size) {
+            copy.data.reset(static_cast<char *>(std::malloc(c.size)));
+            if (!copy.data)
+                throw std::bad_alloc();
+            std::memcpy(copy.data.get(), c.data.get(), c.size);
+            copy.size = copy.cap = c.size;
+        }
+        m_chunks.push_back(std::move(copy));
     }
 }
 
@@ -142,11 +272,8 @@ WordIndex::WordIndex(WordIndex &&other) noexcept
 WordIndex &WordIndex::operator=(WordIndex &&other) noexcept
 {
     if (this != &other) {
-        m_arena = std::move(other.m_arena);
-        m_arenaSize = other.m_arenaSize;
-        m_arenaCap = other.m_arenaCap;
-        m_table = std::move(other.m_table);
-        m_bits = other.m_bits;
+        m_parts = std::move(other.m_parts);
+        m_chunks = std::move(other.m_chunks);
         m_count = other.m_count;
         std::copy(std::begin(other.m_pending), std::end(other.m_pending), std::begin(m_pending));
         m_pendingHead = other.m_pendingHead;
@@ -158,10 +285,9 @@ WordIndex &WordIndex::operator=(WordIndex &&other) noexcept
 
 void WordIndex::clear()
 {
-    m_arena.reset();
-    m_arenaSize = m_arenaCap = 0;
-    std::vector<std::uint64_t>().swap(m_table);
-    m_bits = 0;
+    for (Part &p : m_parts)
+        p = Part();
+    std::vector<Chunk>().swap(m_chunks);
     m_count = 0;
     m_pendingHead = m_pendingCount = 0;
 }
@@ -169,8 +295,25 @@ void WordIndex::clear()
 void WordIndex::squeeze()
 {
     // A failed shrink keeps the larger block, which is still valid.
-    if (m_arenaCap > m_arenaSize && m_arenaSize)
-        (void)resizeArena(m_arenaSize);
+    for (Chunk &c : m_chunks) {
+        if (c.cap > c.size && c.size) {
+            if (char *p = static_cast<char *>(std::realloc(c.data.get(), c.size))) {
+                (void)c.data.release();
+                c.data.reset(p);
+                c.cap = c.size;
+            }
+        }
+    }
+}
+
+std::size_t WordIndex::memoryBytes() const
+{
+    std::size_t n = 0;
+    for (const Chunk &c : m_chunks)
+        n += c.cap;
+    for (const Part &p : m_parts)
+        n += p.table.size() * sizeof(std::uint64_t);
+    return n;
 }
 
 qsizetype WordIndex::countWords(const Record &r)
@@ -186,149 +329,148 @@ qsizetype WordIndex::countWords(const Record &r)
     return n;
 }
 
+const char *WordIndex::recordAt(std::uint32_t offset) const
+{
+    if (m_chunks.size() == 1)
+        return m_chunks.front().data.get() + offset;
+    const auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), std::uint64_t(offset),
+                                     [](std::uint64_t off, const Chunk &c) { return off < c.base; });
+    const Chunk &c = *(it - 1);
+    return c.data.get() + (offset - c.base);
+}
+
 const char *WordIndex::findRecord(std::string_view key) const
 {
     if (m_count == 0)
         return nullptr;
-    const std::uint32_t tag = tagOf(hash(key));
-    const std::size_t mask = m_table.size() - 1;
-    const char *arena = m_arena.get();
-    for (std::size_t i = tag >> (32 - m_bits);; i = (i + 1) & mask) {
-        const std::uint64_t slot = m_table[i];
+    const std::uint64_t h = detail::key_hash(key, process_key());
+    const Part &part = m_parts[partOf(h)];
+    if (part.table.empty())
+        return nullptr;
+    const std::uint32_t tag = tag_of(h);
+    const std::size_t mask = part.table.size() - 1;
+    for (std::size_t i = home_of(tag, part.bits);; i = (i + 1) & mask) {
+        const std::uint64_t slot = part.table[i];
         if (!slot)
             return nullptr;
         if (std::uint32_t(slot >> 32) != tag)
             continue;
-        const char *rec = arena + std::uint32_t(slot) - 1;
+        const char *rec = recordAt(std::uint32_t(slot) - 1);
         const Record r = decode(rec);
         if (r.keyBytes == key.size() && (key.empty() || std::memcmp(r.key, key.data(), key.size()) == 0))
             return rec;
     }
 }
 
-void WordIndex::grow()
-{
-    rehash(m_bits ? m_bits + 1 : MIN_BITS);
-}
-
-void WordIndex::rehash(unsigned bits)
+void WordIndex::rehash(Part &part, unsigned bits)
 {
     if (bits > 32)
         throw std::length_error("WordIndex: too many keys");
-    std::vector<std::uint64_t> table(std::size_t(1) << bits, 0);
-    const std::size_t mask = table.size() - 1;
+    std::vector<std::uint64_t> fresh(std::size_t(1) << bits, 0);
+    const std::size_t mask = fresh.size() - 1;
     // The home slot is the tag's top bits, so the old table's order is (nearly) the new one's:
     // the moves run through both tables in order.
-    for (std::uint64_t slot : m_table) {
+    for (std::uint64_t slot : part.table) {
         if (!slot)
             continue;
-        std::size_t i = std::uint32_t(slot >> 32) >> (32 - bits);
-        while (table[i])
+        std::size_t i = home_of(std::uint32_t(slot >> 32), bits);
+        while (fresh[i])
             i = (i + 1) & mask;
-        table[i] = slot;
+        fresh[i] = slot;
     }
-    m_table.swap(table);
-    m_bits = bits;
+    part.table.swap(fresh);
+    part.bits = bits;
 }
 
-void WordIndex::reserve(std::size_t keys, std::size_t recordBytes)
+bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
 {
-    unsigned bits = m_bits ? m_bits : MIN_BITS;
-    while (bits < 32 && (std::max(keys, m_count) + PENDING) * 4 > (std::size_t(1) << bits) * 3)
-        ++bits;
-    if (bits != m_bits)
-        rehash(bits);
-    if (recordBytes > m_arenaCap - m_arenaSize && recordBytes < MAX_ARENA - m_arenaSize) {
-        if (!resizeArena(m_arenaSize + recordBytes))
-            throw std::bad_alloc();
-    }
-}
-
-bool WordIndex::resizeArena(std::size_t cap)
-{
-    char *p = static_cast<char *>(std::realloc(m_arena.get(), cap));
-    if (!p)
-        return false;
-    (void)m_arena.release(); // realloc has already moved or freed the old block
-    m_arena.reset(p);
-    m_arenaCap = cap;
-    return true;
-}
-
-char *WordIndex::reserveArena(std::size_t bytes)
-{
-    if (bytes > MAX_ARENA - m_arenaSize)
-        throw std::length_error("WordIndex: more than 4 GiB of entries");
-    const std::size_t need = m_arenaSize + bytes;
-    if (need > m_arenaCap) {
-        std::size_t cap = m_arenaCap ? m_arenaCap : std::size_t(64) * 1024;
-        while (cap < need)
-            cap = cap > MAX_ARENA / 2 ? MAX_ARENA : cap * 2;
-        if (!resizeArena(cap))
-            throw std::bad_alloc();
-    }
-    return m_arena.get() + m_arenaSize;
-}
-
-std::uint32_t WordIndex::writeRecord(std::string_view key, const std::vector<std::string_view> &words)
-{
-    std::size_t wordsBytes = 0;
-    for (std::string_view w : words)
-        wordsBytes += varint_size(w.size()) + w.size();
-    const std::size_t recBytes = varint_size(key.size()) + varint_size(wordsBytes) + key.size() + wordsBytes;
-    char *p = reserveArena(recBytes);
-    const std::size_t offset = m_arenaSize;
-    p = write_varint(p, key.size());
-    p = write_varint(p, wordsBytes);
-    copy_small(p, key.data(), key.size());
-    p += key.size();
-    for (std::string_view w : words) {
-        p = write_varint(p, w.size());
-        copy_small(p, w.data(), w.size());
-        p += w.size();
-    }
-    m_arenaSize += recBytes;
-    return std::uint32_t(offset);
-}
-
-void WordIndex::insert(Pending pend)
-{
-    // Keep the load factor at or below 3/4.
-    if ((m_count + 1) * 4 > m_table.size() * 3)
-        grow();
-    const Record nr = decode(m_arena.get() + pend.offset);
-    const std::size_t mask = m_table.size() - 1;
-    std::size_t i = pend.tag >> (32 - m_bits);
+    const Record nr = decode(recordAt(offset));
+    const std::size_t mask = part.table.size() - 1;
+    std::size_t i = home_of(tag, part.bits);
     bool replace = false;
     for (;; i = (i + 1) & mask) {
-        const std::uint64_t slot = m_table[i];
+        const std::uint64_t slot = part.table[i];
         if (!slot)
             break;
-        if (std::uint32_t(slot >> 32) != pend.tag)
+        if (std::uint32_t(slot >> 32) != tag)
             continue;
-        const Record r = decode(m_arena.get() + std::uint32_t(slot) - 1);
+        const Record r = decode(recordAt(std::uint32_t(slot) - 1));
         if (r.keyBytes == nr.keyBytes && (nr.keyBytes == 0 || std::memcmp(r.key, nr.key, nr.keyBytes) == 0)) {
             replace = true;
             break;
         }
     }
-    m_table[i] = (std::uint64_t(pend.tag) << 32) | (std::uint64_t(pend.offset) + 1);
-    if (!replace)
+    part.table[i] = (std::uint64_t(tag) << 32) | (std::uint64_t(offset) + 1);
+    if (replace)
+        return false;
+    ++part.count;
+    return true;
+}
+
+void WordIndex::insert(Pending pend)
+{
+    Part &part = m_parts[partOf(pend.hash)];
+    // Keep the load factor at or below 3/4.
+    if ((part.count + 1) * 4 > part.table.size() * 3)
+        rehash(part, part.bits ? part.bits + 1 : MIN_BITS);
+    if (place(part, tag_of(pend.hash), pend.offset))
         ++m_count;
+}
+
+void WordIndex::reserve(std::size_t keys, std::size_t recordBytes)
+{
+    const std::size_t perPart = keys / PARTS + keys / PARTS / 8 + PENDING;
+    for (Part &part : m_parts) {
+        unsigned bits = part.bits ? part.bits : MIN_BITS;
+        while (bits < 32 && (std::max(perPart, part.count) + 1) * 4 > (std::size_t(1) << bits) * 3)
+            ++bits;
+        if (bits != part.bits)
+            rehash(part, bits);
+    }
+    if (recordBytes && recordBytes < MAX_ARENA - arenaEnd()) {
+        Chunk &c = growableChunk(0);
+        if (recordBytes > c.cap - c.size)
+            grow_buffer(c.data, c.cap, c.size + recordBytes);
+    }
+}
+
+WordIndex::Chunk &WordIndex::growableChunk(std::size_t bytes)
+{
+    if (bytes > MAX_ARENA - arenaEnd())
+        throw std::length_error("WordIndex: more than 4 GiB of entries");
+    if (m_chunks.empty()) {
+        m_chunks.emplace_back();
+    }
+    Chunk &c = m_chunks.back();
+    if (c.size + bytes > c.cap)
+        grow_buffer(c.data, c.cap, c.size + bytes);
+    return c;
+}
+
+std::uint32_t WordIndex::writeRecord(std::string_view key, const std::vector<std::string_view> &words)
+{
+    std::size_t wordsBytes;
+    const std::size_t bytes = record_size(key, words, wordsBytes);
+    Chunk &c = growableChunk(bytes);
+    const std::uint64_t offset = c.base + c.size;
+    write_record(c.data.get() + c.size, key, words, wordsBytes);
+    c.size += bytes;
+    return std::uint32_t(offset);
 }
 
 void WordIndex::append(std::string_view key, const std::vector<std::string_view> &words)
 {
     const std::uint32_t offset = writeRecord(key, words);
-    const std::uint32_t tag = tagOf(hash(key));
-    if (!m_table.empty())
-        __builtin_prefetch(&m_table[tag >> (32 - m_bits)], 1);
+    const std::uint64_t h = detail::key_hash(key, process_key());
+    const Part &part = m_parts[partOf(h)];
+    if (!part.table.empty())
+        __builtin_prefetch(&part.table[home_of(tag_of(h), part.bits)], 1);
     if (m_pendingCount == PENDING) {
         insert(m_pending[m_pendingHead]);
         m_pendingHead = (m_pendingHead + 1) % PENDING;
         --m_pendingCount;
     }
-    m_pending[(m_pendingHead + m_pendingCount) % PENDING] = Pending{tag, offset};
+    m_pending[(m_pendingHead + m_pendingCount) % PENDING] = Pending{h, offset};
     ++m_pendingCount;
 }
 
@@ -345,7 +487,79 @@ void WordIndex::commit()
 void WordIndex::set(std::string_view key, const std::vector<std::string_view> &words)
 {
     commit();
-    insert(Pending{tagOf(hash(key)), writeRecord(key, words)});
+    const std::uint32_t offset = writeRecord(key, words);
+    insert(Pending{detail::key_hash(key, process_key()), offset});
+}
+
+void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
+{
+    commit();
+    squeeze(); // the last chunk stops growing once batches follow it
+    // The batches' records join the arena as chunks of their own, in order.
+    std::vector<std::uint64_t> bases(batches.size(), 0);
+    std::size_t incoming[PARTS] = {};
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        EntryBatch &batch = batches[b];
+        batch.sort_by_part();
+        for (unsigned p = 0; p < PARTS; ++p)
+            incoming[p] += batch.m_partStart[p + 1] - batch.m_partStart[p];
+        if (!batch.m_size)
+            continue;
+        bases[b] = arenaEnd();
+        if (batch.m_size > MAX_ARENA - bases[b])
+            throw std::length_error("WordIndex: more than 4 GiB of entries");
+        Chunk c;
+        c.data = std::move(batch.m_data);
+        c.size = batch.m_size;
+        c.cap = batch.m_cap;
+        c.base = bases[b];
+        m_chunks.push_back(std::move(c));
+        batch.m_size = batch.m_cap = 0;
+    }
+    squeeze();
+    // Each part is sized once for all its entries, then filled in batch order by one thread.
+    for (unsigned p = 0; p < PARTS; ++p) {
+        Part &part = m_parts[p];
+        unsigned bits = part.bits ? part.bits : MIN_BITS;
+        while (bits < 32 && (part.count + incoming[p] + 1) * 4 > (std::size_t(1) << bits) * 3)
+            ++bits;
+        if (bits != part.bits)
+            rehash(part, bits);
+    }
+    const auto fill = [&](unsigned p) {
+        Part &part = m_parts[p];
+        std::size_t added = 0;
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            const EntryBatch &batch = batches[b];
+            for (std::uint32_t i = batch.m_partStart[p]; i < batch.m_partStart[p + 1]; ++i) {
+                const std::uint64_t e = batch.m_entries[i];
+                added += place(part, std::uint32_t(e >> 32), std::uint32_t(bases[b] + std::uint32_t(e)));
+            }
+        }
+        return added;
+    };
+    std::size_t added[PARTS] = {};
+    threads = std::clamp(threads, 1u, PARTS);
+    if (threads == 1) {
+        for (unsigned p = 0; p < PARTS; ++p)
+            added[p] = fill(p);
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(threads - 1);
+        const auto run = [&](unsigned first) {
+            for (unsigned p = first; p < PARTS; p += threads)
+                added[p] = fill(p);
+        };
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(run, t);
+        run(0);
+        for (std::thread &t : pool)
+            t.join();
+    }
+    for (unsigned p = 0; p < PARTS; ++p)
+        m_count += added[p];
+    for (EntryBatch &batch : batches)
+        batch = EntryBatch();
 }
 
 std::optional<QStringList> WordIndex::find(std::string_view key) const

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,19 +13,73 @@
 
 namespace vantrel {
 
+namespace detail {
+// The secret of the keys' hash. The index uses one per process, drawn from a random source at
+// the first use, so that no list can be made from outside to collide in the program's tables.
+struct HashKey
+{
+    std::uint64_t a, b, c;
+};
+HashKey make_hash_key(std::uint64_t seed);
+std::uint64_t key_hash(std::string_view key, const HashKey &k);
+const HashKey &hash_key();
+// Replaces the process's key; only the benchmark does it, before any index holds an entry.
+void set_hash_key(const HashKey &k);
+
+struct FreeDeleter
+{
+    void operator()(char *p) const noexcept;
+};
+} // namespace detail
+
+class WordIndex;
+
+// Entries of one piece of a word list, in line order, made apart from any index (on one of the
+// reader's threads) and then handed to WordIndex::add_batches. Records and hashes are made here,
+// so that the index only files them.
+class EntryBatch
+{
+public:
+    EntryBatch() = default;
+    EntryBatch(EntryBatch &&) noexcept = default;
+    EntryBatch &operator=(EntryBatch &&) noexcept = default;
+
+    // `expectBytes`: about the bytes of text the entries come from (the first allocation).
+    void reserve(std::size_t expectBytes);
+    void add(std::string_view key, const std::vector<std::string_view> &words);
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    friend class WordIndex;
+    // Orders the entries by the table part they go to, keeping line order within a part.
+    void sort_by_part();
+
+    std::unique_ptr<char, detail::FreeDeleter> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_cap = 0;
+    std::vector<std::uint64_t> m_entries; // tag << 32 | record offset in m_data
+    std::vector<std::uint8_t> m_parts;    // the part of each entry, until sorted
+    std::vector<std::uint32_t> m_partStart; // after sorting: PARTS + 1 bounds into m_entries
+};
+
 // The search index `keys`: a map from key text to the list of that word-list
 // entry's words, in the entry's order. Look-up is by exact, case-sensitive equality of the key's
 // UTF-8 bytes. A later `set` of a key replaces the earlier list; a list may be empty.
 //
-// Layout, chosen for memory: every entry is one record in a single arena of bytes,
+// Layout, chosen for memory: every entry is one record in an arena of bytes,
 //     varint keyBytes, varint wordsBytes, key bytes, then per word: varint length, word bytes,
-// and an open-addressing hash table (linear probing) of 64-bit slots, each holding 32 bits of the
-// key's hash (the tag, whose top bits also give the home slot) and the record's offset + 1
-// (0 marks an empty slot). Replacing a key appends a new record and repoints its slot; the old
-// record stays in the arena as dead bytes (the index is filled once and never edited further).
+// and hash tables (linear probing) of 64-bit table, each holding 32 bits of the key's hash (the
+// tag, whose top bits also give the home slot) and the record's arena offset + 1 (0 marks an
+// empty slot). The keys are spread over PARTS tables by the hash's top bits: a table grows on its
+// own, and the tables can be filled on several threads at once. The arena is a row of chunks
+// with consecutive offsets, so that batches made elsewhere join it without a copy. Replacing a key
+// repoints its slot; the old record stays as dead bytes (the index is filled once).
 class WordIndex
 {
 public:
+    static constexpr unsigned PART_BITS = 6;
+    static constexpr unsigned PARTS = 1u << PART_BITS;
+
     WordIndex() = default;
     WordIndex(const WordIndex &other);
     WordIndex &operator=(const WordIndex &other);
@@ -46,9 +101,14 @@ public:
     // The same as set, for filling the index fast: the entry is stored at once, but enters the
     // hash table only a few calls later (its slot is prefetched meanwhile), or at commit(); until
     // then look-ups and size() do not see it. Entries keep their order: a later append of a key
-    // replaces the earlier one. The reader appends every entry and commits when it is done.
+    // replaces the earlier one.
     void append(std::string_view key, const std::vector<std::string_view> &words);
     void commit();
+
+    // Files the batches' entries after those already here, batch after batch, as if each had
+    // been appended in turn, on up to `threads` threads (one table part per thread at a time).
+    // The batches are emptied: their records become part of the arena.
+    void add_batches(std::vector<EntryBatch> &batches, unsigned threads);
 
     // The words of `key`, or std::nullopt when the index has no such key (an entry with no
     // words gives an empty list).
@@ -80,11 +140,13 @@ public:
     template<typename F>
     void forEachKey(F &&f) const
     {
-        for (std::uint64_t slot : m_table) {
-            if (!slot)
-                continue;
-            Record r = decode(m_arena.get() + std::uint32_t(slot) - 1);
-            f(std::string_view(r.key, r.keyBytes), countWords(r));
+        for (const Part &part : m_parts) {
+            for (std::uint64_t slot : part.table) {
+                if (!slot)
+                    continue;
+                Record r = decode(recordAt(std::uint32_t(slot) - 1));
+                f(std::string_view(r.key, r.keyBytes), countWords(r));
+            }
         }
     }
 
@@ -93,8 +155,8 @@ public:
     void reserve(std::size_t keys, std::size_t recordBytes);
     // Gives back unused arena capacity (the reader calls it when it is done).
     void squeeze();
-    // Bytes of memory the index holds (arena capacity and table), for diagnostics.
-    std::size_t memoryBytes() const { return m_arenaCap + m_table.size() * sizeof(std::uint64_t); }
+    // Bytes of memory the index holds (arena capacity and tables), for diagnostics.
+    std::size_t memoryBytes() const;
 
 private:
     struct Record
@@ -104,10 +166,25 @@ private:
         const char *words;
         std::size_t wordsBytes;
     };
-    struct FreeDeleter
+    struct Part
     {
-        void operator()(char *p) const noexcept;
+        std::vector<std::uint64_t> table; // size is 0 or a power of two
+        unsigned bits = 0;                // log2(table.size())
+        std::size_t count = 0;
     };
+    struct Chunk
+    {
+        std::unique_ptr<char, detail::FreeDeleter> data;
+        std::size_t size = 0;
+        std::size_t cap = 0;
+        std::uint64_t base = 0; // arena offset of data[0]
+    };
+    struct Pending
+    {
+        std::uint64_t hash;
+        std::uint32_t offset;
+    };
+    static constexpr std::size_t PENDING = 16; // prefetch distance, in entries
 
     static const char *readVarint(const char *p, std::size_t &value)
     {
@@ -132,30 +209,22 @@ private:
         return r;
     }
     static qsizetype countWords(const Record &r);
-    static std::uint64_t hash(std::string_view key);
+    static unsigned partOf(std::uint64_t hash) { return unsigned(hash >> (64 - PART_BITS)); }
 
-    struct Pending
-    {
-        std::uint32_t tag;
-        std::uint32_t offset;
-    };
-    static constexpr std::size_t PENDING = 16; // prefetch distance, in entries
-
+    const char *recordAt(std::uint32_t offset) const;
     const char *findRecord(std::string_view key) const;
-    void grow();
-    void rehash(unsigned bits);
-    char *reserveArena(std::size_t bytes);
-    bool resizeArena(std::size_t cap);
-    std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
+    void rehash(Part &part, unsigned bits);
+    // Files a record in its part, which has room for it; true when the key is new.
+    bool place(Part &part, std::uint32_t tag, std::uint32_t offset);
     void insert(Pending p);
+    std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
+    Chunk &growableChunk(std::size_t bytes);
+    std::uint64_t arenaEnd() const { return m_chunks.empty() ? 0 : m_chunks.back().base + m_chunks.back().size; }
 
-    std::unique_ptr<char, FreeDeleter> m_arena;
-    std::size_t m_arenaSize = 0;
-    std::size_t m_arenaCap = 0;
-    std::vector<std::uint64_t> m_table; // size is 0 or a power of two
-    unsigned m_bits = 0;                // log2(m_table.size())
+    std::array<Part, PARTS> m_parts;
+    std::vector<Chunk> m_chunks;
     std::size_t m_count = 0;
-    Pending m_pending[PENDING] = {};  // ring of appended entries not yet in the table
+    Pending m_pending[PENDING] = {}; // ring of appended entries not yet in a table
     std::size_t m_pendingHead = 0;
     std::size_t m_pendingCount = 0;
 };
