@@ -269,9 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const unsigned buffers = data[1];
     const std::string payload(reinterpret_cast<const char *>(data + 2), size - 2);
     const qint64 readMax = READ_MAX_CHOICES[(control >> 2) & 7];
-    const vantrel::detail::ReaderBuffers defaults;
-    vantrel::detail::reader_buffers.out = OUT_CHOICES[buffers & 7] ? OUT_CHOICES[buffers & 7] : defaults.out;
-    vantrel::detail::reader_buffers.in = IN_CHOICES[(buffers >> 3) & 7] ? IN_CHOICES[(buffers >> 3) & 7] : defaults.in;
+    const vantrel::detail::ReaderTuning defaults;
+    vantrel::detail::reader_tuning.out = OUT_CHOICES[buffers & 7] ? OUT_CHOICES[buffers & 7] : defaults.out;
+    vantrel::detail::reader_tuning.in = IN_CHOICES[(buffers >> 3) & 7] ? IN_CHOICES[(buffers >> 3) & 7] : defaults.in;
 
     std::string file;
     if (control & 1) {
@@ -301,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     vantrel::WordIndex index;
     const ReadStatus status = vantrel::read_word_list_fd(fd, index, readMax);
     ::close(fd);
-    vantrel::detail::reader_buffers = defaults;
+    vantrel::detail::reader_tuning = defaults;
 
     if (status.kind == ReadStatus::Failed && status.detail.isEmpty())
         mismatch("a failure without a description");

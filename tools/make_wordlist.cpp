@@ -7,8 +7,8 @@
 // Only words made solely of the letters a-z and A-Z are kept, lower-cased. They are grouped by
 // key, the word's letters sorted; a word already under its key is dropped. One line per key,
 // "key:word word ...", keys in ascending byte order, words in order of first appearance. The
-// text is compressed as xz in independent blocks of 1 MiB (LZMA2 dictionary of 1 MiB, CRC64),
-// so that a threaded decoder can decode the blocks in parallel.
+// text is compressed as xz in independent blocks of 256 KiB (LZMA2 dictionary of 256 KiB, CRC64),
+// so that the reader decodes the blocks in parallel with little memory per thread.
 
 #include <lzma.h>
 
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::uint64_t BLOCK_SIZE = std::uint64_t(1) << 20;
+constexpr std::uint64_t BLOCK_SIZE = std::uint64_t(256) << 10;
 
 bool is_letters(const std::string &w)
 {

@@ -4,32 +4,33 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-QByteArray xz_compress(const QByteArray &text, XzLayout layout)
+namespace {
+
+QByteArray encode(lzma_stream &strm, lzma_ret ret, const QByteArray &text);
+
+QByteArray compress_in_blocks(const QByteArray &text, std::uint32_t block)
 {
+    lzma_options_lzma opt;
+    if (lzma_lzma_preset(&opt, 1))
+        return QByteArray();
+    opt.dict_size = std::max<std::uint32_t>(block, LZMA_DICT_SIZE_MIN);
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_mt mt;
+    std::memset(&mt, 0, sizeof mt);
+    mt.threads = 4;
+    mt.block_size = block;
+    mt.filters = filters;
+    mt.check = LZMA_CHECK_CRC64;
     lzma_stream strm = LZMA_STREAM_INIT;
-    lzma_ret ret;
-    if (layout == XzLayout::SingleBlock) {
-        ret = lzma_easy_encoder(&strm, 1, LZMA_CHECK_CRC64);
-    } else {
-        lzma_options_lzma opt;
-        if (lzma_lzma_preset(&opt, 1))
-            return QByteArray();
-        // Small texts in blocks of 4 KiB, large ones in blocks of 1 MiB, as the shipped list;
-        // the dictionary is no larger than a block.
-        const std::uint32_t block = text.size() < (1 << 20) ? LZMA_DICT_SIZE_MIN : (1u << 20);
-        opt.dict_size = block;
-        lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
-        lzma_mt mt;
-        std::memset(&mt, 0, sizeof mt);
-        mt.threads = 4;
-        mt.block_size = block;
-        mt.filters = filters;
-        mt.check = LZMA_CHECK_CRC64;
-        ret = lzma_stream_encoder_mt(&strm, &mt);
-    }
+    return encode(strm, lzma_stream_encoder_mt(&strm, &mt), text);
+}
+
+QByteArray encode(lzma_stream &strm, lzma_ret ret, const QByteArray &text)
+{
     if (ret != LZMA_OK)
         return QByteArray();
 
@@ -48,6 +49,23 @@ QByteArray xz_compress(const QByteArray &text, XzLayout layout)
         return QByteArray();
     out.truncate(qsizetype(written));
     return out;
+}
+
+} // namespace
+
+QByteArray xz_compress(const QByteArray &text, XzLayout layout)
+{
+    if (layout == XzLayout::SingleBlock) {
+        lzma_stream strm = LZMA_STREAM_INIT;
+        return encode(strm, lzma_easy_encoder(&strm, 1, LZMA_CHECK_CRC64), text);
+    }
+    // Small texts in blocks of 4 KiB, large ones in blocks of 256 KiB, as the shipped list.
+    return compress_in_blocks(text, text.size() < (1 << 20) ? LZMA_DICT_SIZE_MIN : (256u << 10));
+}
+
+QByteArray xz_compress_blocks(const QByteArray &text, std::uint32_t blockSize)
+{
+    return compress_in_blocks(text, blockSize);
 }
 
 bool write_xz_file(const QString &path, const QByteArray &text, XzLayout layout)

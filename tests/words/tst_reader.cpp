@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 
 #include <unistd.h>
 
@@ -54,20 +55,27 @@ QStringList L(std::initializer_list<const char *> lines = {})
     return list;
 }
 
-// Sets the reader's buffer sizes for one scope (0: the default).
+// Sets the stream path's buffer sizes for one scope (0: the default), and whether a file of
+// blocks may take the block path.
 struct Buffers
 {
-    Buffers(std::size_t in, std::size_t out)
+    Buffers(std::size_t in, std::size_t out, bool blocks = true)
     {
+        vantrel::detail::reader_tuning.blocks = blocks;
         if (in)
-            vantrel::detail::reader_buffers.in = in;
+            vantrel::detail::reader_tuning.in = in;
         if (out)
-            vantrel::detail::reader_buffers.out = out;
+            vantrel::detail::reader_tuning.out = out;
     }
-    ~Buffers() { vantrel::detail::reader_buffers = vantrel::detail::ReaderBuffers(); }
+    ~Buffers() { vantrel::detail::reader_tuning = vantrel::detail::ReaderTuning(); }
     Buffers(const Buffers &) = delete;
     Buffers &operator=(const Buffers &) = delete;
 };
+
+std::size_t block_files()
+{
+    return vantrel::detail::reader_tuning.blockFiles;
+}
 
 const char *kindName(ReadStatus::Kind k)
 {
@@ -100,6 +108,8 @@ private slots:
     void truncatedXz();
     void corruptXz();
     void trailingGarbage();
+    void inputWithoutText_data();
+    void inputWithoutText();
     void concatenatedStreams();
     void xzToolSingleBlock();
     void addsWithoutClearing();
@@ -263,25 +273,43 @@ void TestReader::cases()
     QFETCH(QStringList, entries);
     QFETCH(QString, detail);
 
-    // Each case from a single-block and a multi-block file, with the reader's buffers at their
-    // sizes and at a few bytes, so that line ends and characters straddle buffer boundaries.
-    const std::pair<std::size_t, std::size_t> buffers[] = {{0, 0}, {1, 1}, {3, 2}, {7, 5}, {0, 3}};
-    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock})
-    for (const auto &[in, out] : buffers) {
-        const Buffers set(in, out);
-        WordIndex index;
-        const ReadStatus status = readText(text, readMax, index, layout);
-        QVERIFY2(status.kind == kind, qPrintable(QStringLiteral("%1 instead of %2 (buffers %4/%5): %3")
+    const auto check = [&](const WordIndex &index, const ReadStatus &status, const QString &how) {
+        QVERIFY2(status.kind == kind, qPrintable(QStringLiteral("%1 instead of %2 (%4): %3")
                                                      .arg(QLatin1String(kindName(status.kind)),
-                                                          QLatin1String(kindName(kind)), status.detail)
-                                                     .arg(in)
-                                                     .arg(out)));
+                                                          QLatin1String(kindName(kind)), status.detail, how)));
         QCOMPARE(dump(index), entries);
         QCOMPARE(index.size(), entries.size());
         if (kind == ReadStatus::Failed)
             QVERIFY2(status.detail.contains(detail), qPrintable(status.detail));
         else
             QVERIFY(status.detail.isEmpty());
+    };
+    // The stream path: a single-block and a multi-block file, with the buffers at their sizes
+    // and at a few bytes, so that line ends and characters straddle buffer boundaries.
+    const std::pair<std::size_t, std::size_t> buffers[] = {{0, 0}, {1, 1}, {3, 2}, {7, 5}, {0, 3}};
+    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
+        for (const auto &[in, out] : buffers) {
+            const Buffers set(in, out, false);
+            WordIndex index;
+            const ReadStatus status = readText(text, readMax, index, layout);
+            check(index, status, QStringLiteral("stream, buffers %1/%2").arg(in).arg(out));
+        }
+    }
+    // The block path: blocks of a few bytes, so that lines, CR LF and characters cross their
+    // edges, on one thread and on several.
+    const QString file = path(QStringLiteral("blocks.txt.xz"));
+    for (std::uint32_t blockSize : {1u, 2u, 3u, 5u, 8u, 64u}) {
+        const QByteArray xz = xz_compress_blocks(text, blockSize);
+        QVERIFY(write_raw_file(file, xz));
+        for (unsigned threads : {1u, 3u}) {
+            vantrel::detail::reader_tuning.threads = threads;
+            const std::size_t before = block_files();
+            WordIndex index;
+            const ReadStatus status = vantrel::read_word_list(file, index, readMax);
+            vantrel::detail::reader_tuning.threads = 0;
+            QCOMPARE(block_files(), before + (text.size() > qsizetype(blockSize) ? 1 : 0));
+            check(index, status, QStringLiteral("blocks of %1 on %2 threads").arg(blockSize).arg(threads));
+        }
     }
 }
 
@@ -518,6 +546,35 @@ void TestReader::trailingGarbage()
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, ReadStatus::Failed);
     QCOMPARE(dump(index), L({"[a]=b"}));
+}
+
+void TestReader::inputWithoutText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray list = xz_compress("a:b\n");
+    QTest::newRow("stream padding") << list + QByteArray(3 << 20, '\0');
+    QByteArray streams = list;
+    const QByteArray empty = xz_compress(QByteArray(), XzLayout::SingleBlock);
+    while (streams.size() < (3 << 20))
+        streams += empty;
+    QTest::newRow("empty streams") << streams;
+}
+
+void TestReader::inputWithoutText()
+{
+    // Input that decodes to no text is bounded by what a list within the limit could take: four
+    // bytes a character and 1 MiB of room.
+    QFETCH(QByteArray, file);
+    const QString name = path(QStringLiteral("padded.xz"));
+    QVERIFY(write_raw_file(name, file));
+    WordIndex index;
+    ReadStatus status = vantrel::read_word_list(name, index, 100);
+    QCOMPARE(status.kind, ReadStatus::TooLarge);
+    QCOMPARE(dump(index), L({"[a]=b"}));
+    WordIndex whole;
+    status = vantrel::read_word_list(name, whole, 1 << 20);
+    QCOMPARE(status.kind, ReadStatus::Ok);
+    QCOMPARE(dump(whole), L({"[a]=b"}));
 }
 
 void TestReader::concatenatedStreams()

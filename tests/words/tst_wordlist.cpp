@@ -1,6 +1,6 @@
 // The shipped word list data/anagramByKey.txt.xz: it reads without a message, every key is the
 // sorted lower-case letters of each of its words, its text stays under READ_MAX characters, and it
-// is made of independent blocks of at most 1 MiB, so that the threaded decoder can use all cores.
+// is made of independent blocks of at most 256 KiB, so that the reader decodes them on all cores.
 
 #include "words/search.h"
 #include "words/wordindex.h"
@@ -45,7 +45,7 @@ private slots:
     void keysAreSortedLettersOfTheirWords();
     void textStaysUnderReadMax();
     void retains();
-    void blocksForTheThreadedDecoder();
+    void blocksForParallelDecoding();
 
 private:
     vantrel::WordIndex m_index;
@@ -129,9 +129,9 @@ void TestWordList::retains()
     QCOMPARE(words->size(), 15);
 }
 
-void TestWordList::blocksForTheThreadedDecoder()
+void TestWordList::blocksForParallelDecoding()
 {
-    // The stream's index, found through its footer: several blocks, none over 1 MiB of text.
+    // The stream's index, found through its footer: many blocks, none over 256 KiB of text.
     const QByteArray xz = readAll(shippedList());
     QVERIFY(xz.size() > 2 * LZMA_STREAM_HEADER_SIZE);
     const auto *data = reinterpret_cast<const uint8_t *>(xz.constData());
@@ -150,8 +150,8 @@ void TestWordList::blocksForTheThreadedDecoder()
     while (!lzma_index_iter_next(&iter, LZMA_INDEX_ITER_BLOCK))
         largest = std::max(largest, iter.block.uncompressed_size);
     lzma_index_end(index, nullptr);
-    QVERIFY2(blocks >= 8, qPrintable(QString::number(blocks)));
-    QVERIFY(largest <= (1u << 20));
+    QVERIFY2(blocks >= 32, qPrintable(QString::number(blocks)));
+    QVERIFY(largest <= (256u << 10));
 }
 
 QTEST_GUILESS_MAIN(TestWordList)

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -213,13 +214,16 @@ void EntryBatch::add(std::string_view key, const std::vector<std::string_view> &
         grow_buffer(m_data, m_cap, m_size + bytes);
     write_record(m_data.get() + m_size, key, words, wordsBytes);
     const std::uint64_t h = detail::key_hash(key, process_key());
-    m_entries.push_back((std::uint64_t(tag_of(h)) << 32) | m_size);
-    m_parts.push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
+    (m_sorted ? m_late : m_entries).push_back((std::uint64_t(tag_of(h)) << 32) | m_size);
+    (m_sorted ? m_lateParts : m_parts).push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
     m_size += bytes;
 }
 
 void EntryBatch::sort_by_part()
 {
+    if (m_sorted)
+        return;
+    m_sorted = true;
     m_partStart.assign(WordIndex::PARTS + 1, 0);
     for (std::uint8_t p : m_parts)
         ++m_partStart[p + 1];
@@ -384,7 +388,6 @@ void WordIndex::rehash(Part &part, unsigned bits)
 
 bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
 {
-    const Record nr = decode(recordAt(offset));
     const std::size_t mask = part.table.size() - 1;
     std::size_t i = home_of(tag, part.bits);
     bool replace = false;
@@ -394,6 +397,8 @@ bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
             break;
         if (std::uint32_t(slot >> 32) != tag)
             continue;
+        // Only a tag that matches costs a look at the records.
+        const Record nr = decode(recordAt(offset));
         const Record r = decode(recordAt(std::uint32_t(slot) - 1));
         if (r.keyBytes == nr.keyBytes && (nr.keyBytes == 0 || std::memcmp(r.key, nr.key, nr.keyBytes) == 0)) {
             replace = true;
@@ -497,12 +502,9 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
     squeeze(); // the last chunk stops growing once batches follow it
     // The batches' records join the arena as chunks of their own, in order.
     std::vector<std::uint64_t> bases(batches.size(), 0);
-    std::size_t incoming[PARTS] = {};
     for (std::size_t b = 0; b < batches.size(); ++b) {
         EntryBatch &batch = batches[b];
         batch.sort_by_part();
-        for (unsigned p = 0; p < PARTS; ++p)
-            incoming[p] += batch.m_partStart[p + 1] - batch.m_partStart[p];
         if (!batch.m_size)
             continue;
         bases[b] = arenaEnd();
@@ -517,17 +519,18 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
         batch.m_size = batch.m_cap = 0;
     }
     squeeze();
-    // Each part is sized once for all its entries, then filled in batch order by one thread.
-    for (unsigned p = 0; p < PARTS; ++p) {
+    // Each part is sized once for all its entries, then filled in batch order, by one thread.
+    const auto fill = [&](unsigned p) {
         Part &part = m_parts[p];
+        std::size_t incoming = 0;
+        for (const EntryBatch &batch : batches)
+            incoming += batch.m_partStart[p + 1] - batch.m_partStart[p]
+                        + std::size_t(std::count(batch.m_lateParts.begin(), batch.m_lateParts.end(), std::uint8_t(p)));
         unsigned bits = part.bits ? part.bits : MIN_BITS;
-        while (bits < 32 && (part.count + incoming[p] + 1) * 4 > (std::size_t(1) << bits) * 3)
+        while (bits < 32 && (part.count + incoming + 1) * 4 > (std::size_t(1) << bits) * 3)
             ++bits;
         if (bits != part.bits)
             rehash(part, bits);
-    }
-    const auto fill = [&](unsigned p) {
-        Part &part = m_parts[p];
         std::size_t added = 0;
         for (std::size_t b = 0; b < batches.size(); ++b) {
             const EntryBatch &batch = batches[b];
@@ -535,31 +538,40 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
                 const std::uint64_t e = batch.m_entries[i];
                 added += place(part, std::uint32_t(e >> 32), std::uint32_t(bases[b] + std::uint32_t(e)));
             }
+            for (std::size_t i = 0; i < batch.m_late.size(); ++i) {
+                const std::uint64_t e = batch.m_late[i];
+                if (batch.m_lateParts[i] == p)
+                    added += place(part, std::uint32_t(e >> 32), std::uint32_t(bases[b] + std::uint32_t(e)));
+            }
         }
         return added;
     };
     std::size_t added[PARTS] = {};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
     threads = std::clamp(threads, 1u, PARTS);
-    if (threads == 1) {
-        for (unsigned p = 0; p < PARTS; ++p)
-            added[p] = fill(p);
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        const auto run = [&](unsigned first) {
+    const auto run = [&](unsigned first) {
+        try {
             for (unsigned p = first; p < PARTS; p += threads)
                 added[p] = fill(p);
-        };
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(run, t);
-        run(0);
-        for (std::thread &t : pool)
-            t.join();
-    }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(run, t);
+    run(0);
+    for (std::thread &t : pool)
+        t.join();
     for (unsigned p = 0; p < PARTS; ++p)
         m_count += added[p];
     for (EntryBatch &batch : batches)
         batch = EntryBatch();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::optional<QStringList> WordIndex::find(std::string_view key) const

@@ -47,19 +47,23 @@ public:
     // `expectBytes`: about the bytes of text the entries come from (the first allocation).
     void reserve(std::size_t expectBytes);
     void add(std::string_view key, const std::vector<std::string_view> &words);
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const { return m_entries.size() + m_late.size(); }
+    // Orders the entries so far by the table part they go to, keeping line order within a part,
+    // so that filing them touches one part at a time; entries added later follow them all.
+    void sort_by_part();
 
 private:
     friend class WordIndex;
-    // Orders the entries by the table part they go to, keeping line order within a part.
-    void sort_by_part();
 
     std::unique_ptr<char, detail::FreeDeleter> m_data;
     std::size_t m_size = 0;
     std::size_t m_cap = 0;
-    std::vector<std::uint64_t> m_entries; // tag << 32 | record offset in m_data
-    std::vector<std::uint8_t> m_parts;    // the part of each entry, until sorted
-    std::vector<std::uint32_t> m_partStart; // after sorting: PARTS + 1 bounds into m_entries
+    bool m_sorted = false;
+    std::vector<std::uint64_t> m_entries;   // tag << 32 | record offset in m_data
+    std::vector<std::uint8_t> m_parts;      // the part of each entry, until sorted
+    std::vector<std::uint32_t> m_partStart; // once sorted: PARTS + 1 bounds into m_entries
+    std::vector<std::uint64_t> m_late;      // entries added after sorting, in order
+    std::vector<std::uint8_t> m_lateParts;
 };
 
 // The search index `keys`: a map from key text to the list of that word-list
@@ -166,7 +170,7 @@ private:
         const char *words;
         std::size_t wordsBytes;
     };
-    struct Part
+    struct alignas(64) Part // one cache line of its own: parts are filled on separate threads
     {
         std::vector<std::uint64_t> table; // size is 0 or a power of two
         unsigned bits = 0;                // log2(table.size())

@@ -44,6 +44,7 @@ public:
     Step check_unfinished(const char *b, const char *e);
 
     Step fail(const QString &detail);
+    Step too_large();
 
     // Takes the counts of lines read by other rules into this run, so that the limit and the line
     // numbers go on from them.
@@ -58,7 +59,6 @@ public:
     const ReadStatus &status() const { return m_status; }
 
 private:
-    Step too_large();
     Step bad_utf8(std::size_t validBytes, const char *problem, qint64 lineNo);
     Step malformed(bool blank, bool whiteSpace);
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii);

@@ -1,5 +1,6 @@
 #include "words/wordlistreader.h"
 
+#include "words/blockreader.h"
 #include "words/wordlines.h"
 #include "words/xzsource.h"
 
@@ -12,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,13 @@
 
 namespace vantrel {
 
-detail::ReaderBuffers detail::reader_buffers;
+detail::ReaderTuning detail::reader_tuning;
 
 namespace {
+
+// Files with larger blocks, or more of them, are read as a stream.
+constexpr std::uint64_t MAX_BLOCK = std::uint64_t(4) << 20;
+constexpr std::size_t MAX_BLOCKS = 16384;
 
 QString system_message(int err)
 {
@@ -70,38 +76,48 @@ ReadStatus failed(const QString &detail)
     return s;
 }
 
-ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
+// The file read as a stream, one piece after another on this thread.
+ReadStatus read_stream(int fd, const struct stat *st, WordIndex &index, qint64 readMax)
 {
     StreamGuard guard;
     lzma_stream *strm = &guard.strm;
-    if (const lzma_ret ret = init_decoder(strm); ret != LZMA_OK)
+    if (const lzma_ret ret = init_stream_decoder(strm); ret != LZMA_OK)
         return failed(xz_message(ret));
 
-    struct stat st;
-    const bool haveStat = ::fstat(fd, &st) == 0;
-    std::size_t inChunk = std::max<std::size_t>(1, detail::reader_buffers.in);
-    if (haveStat && S_ISREG(st.st_mode) && st.st_size >= 0)
-        inChunk = std::min<std::size_t>(inChunk, std::size_t(st.st_size) + 1); // a small file: one read
+    const bool haveStat = st != nullptr;
+    std::size_t inChunk = std::max<std::size_t>(1, detail::reader_tuning.in);
+    if (haveStat && S_ISREG(st->st_mode) && st->st_size >= 0)
+        inChunk = std::min<std::size_t>(inChunk, std::size_t(st->st_size) + 1); // a small file: one read
     std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[inChunk]);
-    std::size_t cap = std::max<std::size_t>(1, detail::reader_buffers.out);
+    std::size_t cap = std::max<std::size_t>(1, detail::reader_tuning.out);
     std::unique_ptr<char[]> out(new char[cap]);
     std::size_t filled = 0; // decoded bytes in `out`: the unterminated line, then new text
     lzma_action action = LZMA_RUN;
     bool anyInput = false;
     std::uint64_t inputBytes = 0;
+    const std::uint64_t inputMax = input_limit(readMax);
+    bool inputCut = false; // the file goes on past inputMax
+    bool produced = true;  // the last decoder call gave text
     std::uint8_t head[6]; // the first input bytes, to tell a short file that is no xz
     IndexSink sink(index);
     LineRules parser(sink, readMax);
     // The text's length from the xz index, no more than the limit lets in: with the first 64 KiB
     // decoded, it sizes the index once.
-    std::uint64_t expectText = xz_uncompressed_size(fd, haveStat ? &st : nullptr);
+    std::uint64_t expectText = xz_uncompressed_size(fd, st);
     if (readMax >= 0)
         expectText = std::min<std::uint64_t>(expectText, std::uint64_t(readMax) + 1);
     std::uint64_t decodedBytes = 0;
     const std::size_t sizeBefore = std::size_t(index.size());
 
     for (;;) {
-        if (strm->avail_in == 0 && action == LZMA_RUN) {
+        if (strm->avail_in == 0 && action == LZMA_RUN && inputCut && !produced) {
+            // More input than any list within the limit takes: what it decoded to is read, the
+            // unterminated line is not.
+            if (parser.check_unfinished(out.get(), out.get() + filled) == LineRules::Go)
+                parser.too_large();
+            return parser.status();
+        }
+        if (strm->avail_in == 0 && action == LZMA_RUN && !inputCut) {
             ssize_t n;
             do
                 n = ::read(fd, in.get(), inChunk);
@@ -121,6 +137,7 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
                 for (std::size_t i = 0; inputBytes + i < sizeof head && i < std::size_t(n); ++i)
                     head[inputBytes + i] = in[i];
                 inputBytes += std::uint64_t(n);
+                inputCut = inputBytes > inputMax;
                 strm->next_in = in.get();
                 strm->avail_in = std::size_t(n);
             }
@@ -128,8 +145,10 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
 
         strm->next_out = reinterpret_cast<std::uint8_t *>(out.get() + filled);
         strm->avail_out = cap - filled;
+        const std::size_t before = filled;
         const lzma_ret ret = lzma_code(strm, action);
         filled = cap - strm->avail_out;
+        produced = filled > before;
         const bool atEnd = ret == LZMA_STREAM_END;
 
         std::size_t consumed = 0;
@@ -175,37 +194,53 @@ ReadStatus read_fd(int fd, WordIndex &index, qint64 readMax)
 
 ReadStatus read_word_list_fd(int fd, WordIndex &index, qint64 readMax)
 {
+    struct stat st;
+    const bool haveStat = ::fstat(fd, &st) == 0;
     ReadStatus status;
-    try {
-        status = read_fd(fd, index, readMax);
-    } catch (const std::bad_alloc &) {
-        status = failed(system_message(ENOMEM));
-    } catch (const std::exception &e) {
-        status = failed(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        status = failed(QStringLiteral("Unknown error"));
+    std::optional<XzBlocks> blocks;
+    const unsigned threads = detail::reader_tuning.threads ? detail::reader_tuning.threads : available_cpus();
+    if (haveStat && detail::reader_tuning.blocks && std::uint64_t(st.st_size) <= input_limit(readMax))
+        blocks = xz_blocks(fd, st, MAX_BLOCK, MAX_BLOCKS);
+    if (blocks) {
+        ++detail::reader_tuning.blockFiles;
+        status = read_blocks(fd, *blocks, index, readMax, threads);
     }
+    else
+        status = read_stream(fd, haveStat ? &st : nullptr, index, readMax);
     // The entries read before any stop go into the table now.
-    try {
-        index.commit();
-        index.squeeze();
-    } catch (...) {
-        if (status.kind == ReadStatus::Ok)
-            status = failed(system_message(ENOMEM));
-    }
+    index.commit();
+    index.squeeze();
     return status;
 }
 
 ReadStatus read_word_list(const QString &path, WordIndex &index, qint64 readMax)
 {
     const QByteArray name = QFile::encodeName(path);
+    // Not blocking: a FIFO in place of the list would wait for a writer for ever.
     int fd;
     do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return failed(system_message(errno));
-    ReadStatus status = read_word_list_fd(fd, index, readMax);
+    struct stat st;
+    ReadStatus status;
+    if (::fstat(fd, &st) != 0)
+        status = failed(system_message(errno));
+    else if (S_ISDIR(st.st_mode))
+        status = failed(system_message(EISDIR));
+    else if (!S_ISREG(st.st_mode))
+        status = failed(QStringLiteral("Not a regular file"));
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        status = failed(system_message(errno));
+    if (status.kind == ReadStatus::Ok) {
+        try {
+            status = read_word_list_fd(fd, index, readMax);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
     ::close(fd);
     return status;
 }

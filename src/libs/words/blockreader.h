@@ -1,0 +1,24 @@
+#pragma once
+
+#include "words/wordindex.h"
+#include "words/wordlines.h"
+#include "words/xzsource.h"
+
+namespace vantrel {
+
+// The processors this process may run on.
+unsigned available_cpus();
+
+// Reads the blocks of `file` (open as `fd`) into `index` on up to `threads` threads of its own,
+// which end before it returns: each decodes a block and reads its complete lines; the lines that
+// cross a block's edge and the counts are put together in block order on the calling thread,
+// so that the limit, the first failure, its line number and a later key replacing an earlier
+// one come out exactly as reading the text line by line gives them. Only a few blocks are in
+// flight at any time. Exceptions other than read failures (such as std::bad_alloc) propagate.
+ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 readMax, unsigned threads);
+
+// Decodes every block of `file` on `threads` threads and throws the text away: the benchmark's
+// yardstick for read_blocks. Returns the decoded bytes, or -1 on a failure.
+qint64 decode_blocks_only(int fd, const XzBlocks &file, unsigned threads);
+
+} // namespace vantrel
