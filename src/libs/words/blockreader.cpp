@@ -170,6 +170,7 @@ private:
     void work()
     {
         XzBlockDecoder decoder;
+        EntryBatch::Staging staging;
         for (;;) {
             std::size_t b;
             {
@@ -184,7 +185,7 @@ private:
             // no other block maps to it while this one is in flight.
             Piece &p = m_ring[b % m_ring.size()];
             try {
-                read_block(decoder, m_file.blocks[b], p);
+                read_block(decoder, staging, m_file.blocks[b], p);
             } catch (...) {
                 p.exception = std::current_exception();
             }
@@ -196,7 +197,7 @@ private:
         }
     }
 
-    void read_block(XzBlockDecoder &decoder, const XzBlock &block, Piece &p)
+    void read_block(XzBlockDecoder &decoder, EntryBatch::Staging &staging, const XzBlock &block, Piece &p)
     {
         p.size = std::size_t(block.textSize);
         if (!p.text || p.cap < p.size) {
@@ -209,13 +210,14 @@ private:
             return;
         cut(p);
         p.body.reserve(p.tail - p.head);
+        p.body.use_staging(std::move(staging));
         PieceSink sink(p.body);
         LineRules rules(sink, std::numeric_limits<qint64>::max());
         std::size_t consumed = 0;
         p.bodyStopped = rules.feed(p.text.get() + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
         p.chars = rules.total();
         p.lines = rules.lines();
-        p.body.sort_by_part();
+        p.body.sort_by_part(&staging);
     }
 
     const int m_fd;

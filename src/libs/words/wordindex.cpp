@@ -200,8 +200,17 @@ void EntryBatch::reserve(std::size_t expectBytes)
 {
     if (expectBytes > m_cap)
         grow_buffer(m_data, m_cap, expectBytes);
-    m_entries.reserve(expectBytes / 16);
-    m_parts.reserve(expectBytes / 16);
+    m_stage.entries.reserve(expectBytes / 16);
+    m_stage.parts.reserve(expectBytes / 16);
+}
+
+void EntryBatch::use_staging(Staging &&staging)
+{
+    staging.entries.clear();
+    staging.parts.clear();
+    staging.entries.insert(staging.entries.end(), m_stage.entries.begin(), m_stage.entries.end());
+    staging.parts.insert(staging.parts.end(), m_stage.parts.begin(), m_stage.parts.end());
+    m_stage = std::move(staging);
 }
 
 void EntryBatch::add(std::string_view key, const std::vector<std::string_view> &words)
@@ -214,27 +223,32 @@ void EntryBatch::add(std::string_view key, const std::vector<std::string_view> &
         grow_buffer(m_data, m_cap, m_size + bytes);
     write_record(m_data.get() + m_size, key, words, wordsBytes);
     const std::uint64_t h = detail::key_hash(key, process_key());
-    (m_sorted ? m_late : m_entries).push_back((std::uint64_t(tag_of(h)) << 32) | m_size);
-    (m_sorted ? m_lateParts : m_parts).push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
+    (m_sorted ? m_late : m_stage.entries).push_back((std::uint64_t(tag_of(h)) << 32) | m_size);
+    (m_sorted ? m_lateParts : m_stage.parts).push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
     m_size += bytes;
 }
 
-void EntryBatch::sort_by_part()
+void EntryBatch::sort_by_part(Staging *spare)
 {
     if (m_sorted)
         return;
     m_sorted = true;
     m_partStart.assign(WordIndex::PARTS + 1, 0);
-    for (std::uint8_t p : m_parts)
+    for (std::uint8_t p : m_stage.parts)
         ++m_partStart[p + 1];
     for (unsigned p = 0; p < WordIndex::PARTS; ++p)
         m_partStart[p + 1] += m_partStart[p];
-    std::vector<std::uint64_t> sorted(m_entries.size());
-    std::vector<std::uint32_t> at(m_partStart.begin(), m_partStart.end() - 1);
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        sorted[at[m_parts[i]]++] = m_entries[i];
-    m_entries.swap(sorted);
-    std::vector<std::uint8_t>().swap(m_parts);
+    m_entries.resize(m_stage.entries.size());
+    std::uint32_t at[WordIndex::PARTS];
+    std::copy(m_partStart.begin(), m_partStart.end() - 1, at);
+    for (std::size_t i = 0; i < m_stage.entries.size(); ++i)
+        m_entries[at[m_stage.parts[i]]++] = m_stage.entries[i];
+    if (spare) {
+        m_stage.entries.clear();
+        m_stage.parts.clear();
+        *spare = std::move(m_stage);
+    }
+    m_stage = Staging();
 }
 
 WordIndex::WordIndex(const WordIndex &other)

@@ -47,10 +47,19 @@ public:
     // `expectBytes`: about the bytes of text the entries come from (the first allocation).
     void reserve(std::size_t expectBytes);
     void add(std::string_view key, const std::vector<std::string_view> &words);
-    std::size_t size() const { return m_entries.size() + m_late.size(); }
+    std::size_t size() const { return m_stage.entries.size() + m_entries.size() + m_late.size(); }
+    // Where entries wait until sorted; a thread that makes batch after batch keeps one, so that
+    // its memory is reused rather than fresh pages taken for every batch.
+    struct Staging
+    {
+        std::vector<std::uint64_t> entries; // tag << 32 | record offset
+        std::vector<std::uint8_t> parts;    // the part of each entry
+    };
+    void use_staging(Staging &&staging);
     // Orders the entries so far by the table part they go to, keeping line order within a part,
-    // so that filing them touches one part at a time; entries added later follow them all.
-    void sort_by_part();
+    // so that filing them touches one part at a time; entries added later follow them all. The
+    // staging memory goes back to `spare` (emptied), or is freed.
+    void sort_by_part(Staging *spare = nullptr);
 
 private:
     friend class WordIndex;
@@ -59,9 +68,9 @@ private:
     std::size_t m_size = 0;
     std::size_t m_cap = 0;
     bool m_sorted = false;
-    std::vector<std::uint64_t> m_entries;   // tag << 32 | record offset in m_data
-    std::vector<std::uint8_t> m_parts;      // the part of each entry, until sorted
-    std::vector<std::uint32_t> m_partStart; // once sorted: PARTS + 1 bounds into m_entries
+    Staging m_stage;                        // the entries until sorted
+    std::vector<std::uint64_t> m_entries;   // once sorted: the entries, part after part
+    std::vector<std::uint32_t> m_partStart; // PARTS + 1 bounds into m_entries
     std::vector<std::uint64_t> m_late;      // entries added after sorting, in order
     std::vector<std::uint8_t> m_lateParts;
 };
