@@ -7,11 +7,15 @@
 //          decoder's path), 1 = a stream written by the streaming encoder (single-threaded path)
 //          split into up to three concatenated streams at payload-chosen points.
 //   bits 2-4: the read limit (see READ_MAX_CHOICES).
-// Second control byte: bits 0-2 the reader's decoded-buffer size, bits 3-5 its read() size (see
-// OUT_CHOICES, IN_CHOICES), so that line ends and characters fall on buffer boundaries.
-// Whenever the file is an intact xz stream, its decoded text is also read by a small, separate
-// reference implementation of the word-list rules, and the two results (kind, line of the failure, every
-// index entry) must agree.
+//   bit 5: the block path's threads, 2 or 4.
+// Second control byte: bits 0-2 the stream path's decoded-buffer size, bits 3-5 its read() size
+// (see OUT_CHOICES, IN_CHOICES), so that line ends and characters fall on buffer boundaries;
+// bits 6-7, for a text: 0 as bit 1 says, else one stream of tiny blocks with an index (see
+// BLOCK_CHOICES), which the reader reads block by block on its threads, so that lines, CR LF and
+// characters cross block edges, a failure comes in a later block and the limit inside one.
+// Every file is read by both paths where it can take both. Whenever the file is an intact xz
+// stream, its decoded text is also read by a small, separate reference implementation of the
+// word-list rules, and the results (kind, line of the failure, every index entry) must agree.
 
 #include "words/wordindex.h"
 #include "words/wordlistreader.h"
@@ -42,6 +46,7 @@ const qint64 READ_MAX_CHOICES[8] = {std::numeric_limits<qint64>::max(), 15000000
 
 const std::size_t OUT_CHOICES[8] = {0, 1, 2, 3, 5, 8, 16, 100}; // 0: the default
 const std::size_t IN_CHOICES[8] = {0, 1, 2, 3, 7, 12, 64, 4096};
+const std::uint32_t BLOCK_CHOICES[4] = {0, 1, 3, 16};
 
 using Map = std::map<std::string, std::vector<std::string>>;
 
@@ -241,6 +246,36 @@ bool encode_stream(const std::string &text, std::string &out)
     return true;
 }
 
+// One stream of blocks of `blockSize` bytes of text, sizes in their headers, with an index.
+bool encode_blocks(const std::string &text, std::uint32_t blockSize, std::string &out)
+{
+    SmallFilters f;
+    lzma_mt mt;
+    std::memset(&mt, 0, sizeof mt);
+    mt.threads = 1;
+    mt.block_size = blockSize;
+    mt.filters = f.filters;
+    mt.check = LZMA_CHECK_CRC32;
+    lzma_stream strm = LZMA_STREAM_INIT;
+    if (lzma_stream_encoder_mt(&strm, &mt) != LZMA_OK)
+        return false;
+    std::string buf(lzma_stream_buffer_bound(text.size()) + 64 * (text.size() / blockSize + 2), '\0');
+    strm.next_in = reinterpret_cast<const uint8_t *>(text.data());
+    strm.avail_in = text.size();
+    strm.next_out = reinterpret_cast<uint8_t *>(&buf[0]);
+    strm.avail_out = buf.size();
+    lzma_ret ret;
+    do
+        ret = lzma_code(&strm, LZMA_FINISH);
+    while (ret == LZMA_OK);
+    const std::size_t n = buf.size() - strm.avail_out;
+    lzma_end(&strm);
+    if (ret != LZMA_STREAM_END)
+        return false;
+    out.assign(buf.data(), n);
+    return true;
+}
+
 Map dump(const vantrel::WordIndex &index)
 {
     Map m;
@@ -274,7 +309,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     vantrel::detail::reader_tuning.in = IN_CHOICES[(buffers >> 3) & 7] ? IN_CHOICES[(buffers >> 3) & 7] : defaults.in;
 
     std::string file;
-    if (control & 1) {
+    const std::uint32_t blockSize = BLOCK_CHOICES[(buffers >> 6) & 3];
+    if ((control & 1) && blockSize) {
+        if (!encode_blocks(payload, blockSize, file))
+            return 0;
+    } else if (control & 1) {
         if (!(control & 2)) {
             if (!encode_block(payload, file))
                 return 0;
@@ -297,16 +336,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         ::close(fd);
         return 0;
     }
-    ::lseek(fd, 0, SEEK_SET);
+    // The stream path, and the block path where the file has blocks to take it.
+    vantrel::detail::reader_tuning.blocks = false;
     vantrel::WordIndex index;
+    ::lseek(fd, 0, SEEK_SET);
     const ReadStatus status = vantrel::read_word_list_fd(fd, index, readMax);
+    vantrel::detail::reader_tuning.blocks = true;
+    vantrel::detail::reader_tuning.threads = control & 32 ? 4 : 2;
+    vantrel::WordIndex blockIndex;
+    ::lseek(fd, 0, SEEK_SET);
+    const std::size_t before = vantrel::detail::reader_tuning.blockFiles;
+    const ReadStatus blockStatus = vantrel::read_word_list_fd(fd, blockIndex, readMax);
+    const bool byBlocks = vantrel::detail::reader_tuning.blockFiles != before;
     ::close(fd);
     vantrel::detail::reader_tuning = defaults;
+    if ((control & 1) && blockSize && payload.size() > blockSize && !byBlocks)
+        mismatch("a file of blocks not read by blocks");
 
     if (status.kind == ReadStatus::Failed && status.detail.isEmpty())
         mismatch("a failure without a description");
     if (status.kind != ReadStatus::Failed && !status.detail.isEmpty())
         mismatch("a description without a failure");
+    if ((blockStatus.kind == ReadStatus::Failed) != !blockStatus.detail.isEmpty())
+        mismatch("a failure by blocks without a description, or a description without a failure");
 
     const std::optional<std::string> text = decode_whole(file);
     if (!text) {
@@ -331,5 +383,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         mismatch("index entries");
     if (index.size() != qsizetype(expected.entries.size()))
         mismatch("index size");
+    // An intact file reads the same by blocks as by stream, message included.
+    if (byBlocks) {
+        if (blockStatus.kind != status.kind || blockStatus.detail != status.detail) {
+            std::fprintf(stderr, "blocks %d (%s), stream %d (%s)\n", int(blockStatus.kind), qPrintable(blockStatus.detail),
+                         int(status.kind), qPrintable(status.detail));
+            mismatch("block path and stream path");
+        }
+        if (dump(blockIndex) != expected.entries || blockIndex.size() != index.size())
+            mismatch("index entries by blocks");
+    }
     return 0;
 }
