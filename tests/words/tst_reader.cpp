@@ -551,30 +551,33 @@ void TestReader::trailingGarbage()
 void TestReader::inputWithoutText_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<ReadStatus::Kind>("kind");
     const QByteArray list = xz_compress("a:b\n");
-    QTest::newRow("stream padding") << list + QByteArray(3 << 20, '\0');
-    QByteArray streams = list;
     const QByteArray empty = xz_compress(QByteArray(), XzLayout::SingleBlock);
-    while (streams.size() < (3 << 20))
-        streams += empty;
-    QTest::newRow("empty streams") << streams;
+    const auto streams = [&](qsizetype bytes) {
+        QByteArray all = list;
+        while (all.size() < bytes)
+            all += empty;
+        return all;
+    };
+    QTest::newRow("some stream padding") << list + QByteArray(64 << 10, '\0') << ReadStatus::Ok;
+    QTest::newRow("stream padding past the room") << list + QByteArray(3 << 20, '\0') << ReadStatus::TooLarge;
+    QTest::newRow("some empty streams") << streams(64 << 10) << ReadStatus::Ok;
+    QTest::newRow("empty streams past the room") << streams(3 << 20) << ReadStatus::TooLarge;
 }
 
 void TestReader::inputWithoutText()
 {
-    // Input that decodes to no text is bounded by what a list within the limit could take: four
-    // bytes a character and 1 MiB of room.
+    // Input that decodes to no text ends the reading once it passes what the text so far could
+    // take and 1 MiB of room: no file costs more than a list within the limit.
     QFETCH(QByteArray, file);
+    QFETCH(ReadStatus::Kind, kind);
     const QString name = path(QStringLiteral("padded.xz"));
     QVERIFY(write_raw_file(name, file));
     WordIndex index;
-    ReadStatus status = vantrel::read_word_list(name, index, 100);
-    QCOMPARE(status.kind, ReadStatus::TooLarge);
+    const ReadStatus status = vantrel::read_word_list(name, index, READ_MAX);
+    QCOMPARE(status.kind, kind);
     QCOMPARE(dump(index), L({"[a]=b"}));
-    WordIndex whole;
-    status = vantrel::read_word_list(name, whole, 1 << 20);
-    QCOMPARE(status.kind, ReadStatus::Ok);
-    QCOMPARE(dump(whole), L({"[a]=b"}));
 }
 
 void TestReader::concatenatedStreams()

@@ -68,6 +68,13 @@ void reserve_from_sample(WordIndex &index, std::size_t sizeBefore, std::uint64_t
     index.reserve(std::size_t(keys), std::size_t(double(expected - std::min(expected, decoded)) * 1.1));
 }
 
+// The most input that `text` bytes of decoded text can take: xz holds even text that does not
+// compress in little more than its own size, and a small file's headers fit well in the room.
+std::uint64_t no_text_allowance(std::uint64_t text)
+{
+    return text + text / 64 + (std::uint64_t(1) << 20);
+}
+
 ReadStatus failed(const QString &detail)
 {
     ReadStatus s;
@@ -161,6 +168,12 @@ ReadStatus read_stream(int fd, const struct stat *st, WordIndex &index, qint64 r
         }
         if (atEnd)
             return parser.status();
+        if (ret == LZMA_OK && strm->total_in > no_text_allowance(strm->total_out)) {
+            // Padding, empty blocks or streams: input that gives (nearly) no text.
+            if (parser.check_unfinished(out.get() + consumed, out.get() + filled) == LineRules::Go)
+                parser.too_large();
+            return parser.status();
+        }
         if (ret != LZMA_OK) {
             // The line still unterminated when the stream fails is not entered.
             if (parser.check_unfinished(out.get() + consumed, out.get() + filled) == LineRules::Stop)

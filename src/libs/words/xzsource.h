@@ -20,8 +20,8 @@ QString xz_message(lzma_ret ret);
 lzma_ret init_stream_decoder(lzma_stream *strm);
 
 // The most compressed bytes that a text of `readMax` characters can take: four bytes per
-// character (the longest UTF-8 sequence) and room for the container. Input beyond it (stream
-// padding, empty blocks or streams) yields no text that reading may take.
+// character (the longest UTF-8 sequence) and room for the container. Input beyond it yields no
+// text that reading may take.
 std::uint64_t input_limit(qint64 readMax);
 
 struct XzBlock
