@@ -5,6 +5,7 @@
 #include "ui/placement.h"
 #include "program/program.h"
 #include "testprogram.h"
+#include "words/wordlines.h"
 #include "xzfixture.h"
 
 #include <QComboBox>
@@ -21,6 +22,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+
 #include <sys/stat.h>
 
 using vantrel::MainWindow;
@@ -66,6 +69,8 @@ private slots:
     void readWords_failures_data();
     void readWords_failures();
     void readWords_overlongLinkChainReported();
+    void readWords_fifoOpensTheWindowWithTheMessage();
+    void readWords_outOfMemoryGoesToTheTopLevelHandler();
     void centerWindow_restoresNormalStateAndPlaces();
     void readWords_throughLinksOpensAndNamesTarget_data();
     void readWords_throughLinksOpensAndNamesTarget();
@@ -351,6 +356,44 @@ void TestMainWindow::readWords_overlongLinkChainReported()
                                            + QString::fromLocal8Bit(std::strerror(ELOOP)));
     w.lineEdit->setText(QStringLiteral("stop"));
     QCOMPARE(list_texts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
+}
+
+void TestMainWindow::readWords_fifoOpensTheWindowWithTheMessage()
+{
+    // A FIFO in place of the word list: no writer ever comes, and the window must still open.
+    QFile::remove(vantrel::_dict);
+    QVERIFY(::mkfifo(QFile::encodeName(vantrel::_dict).constData(), 0600) == 0);
+    ModalCatcher catcher;
+    MainWindow w;
+    QFile::remove(vantrel::_dict);
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes.at(0).text, QStringLiteral("<b>Error:</b><br>Cannot open/read file \"")
+                                           + vantrel::_std_file_name(vantrel::_dict)
+                                           + QStringLiteral("\":\nNot a regular file"));
+    w.lineEdit->setText(QStringLiteral("stop"));
+    QCOMPARE(listTexts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
+}
+
+void TestMainWindow::readWords_outOfMemoryGoesToTheTopLevelHandler()
+{
+    // Memory running out while reading is no read failure: no error box, no window with part
+    // of a list; the exception leaves the constructor for the main block's handler.
+    QByteArray list;
+    for (int i = 0; i < 3000; ++i)
+        list += "k" + QByteArray::number(i) + ":w\n";
+    write_xz_file(vantrel::_dict, list);
+    ModalCatcher catcher;
+    vantrel::detail::entries_before_bad_alloc = 2000;
+    bool thrown = false;
+    try {
+        MainWindow w;
+    } catch (const std::bad_alloc &) {
+        thrown = true;
+    }
+    vantrel::detail::entries_before_bad_alloc = 0;
+    QVERIFY(thrown);
+    QCOMPARE(catcher.boxes.size(), 0);
+    QVERIFY(!QFile::exists(m_log));
 }
 
 void TestMainWindow::centerWindow_restoresNormalStateAndPlaces()

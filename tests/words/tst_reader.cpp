@@ -1,6 +1,5 @@
-// The word-list reader and the search index, through read_word_list on small xz
-// fixtures, each case read both from a single-block file and from a multi-block one (the latter
-// goes through the threaded decoder).
+// The word-list reader, through read_word_list on small xz fixtures: each case read as a stream
+// (from a single-block and a multi-block file) and by blocks on the reader's threads.
 
 #include "testfiles.h"
 #include "words/wordindex.h"
@@ -16,6 +15,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <new>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vantrel::ReadStatus;
@@ -101,26 +103,18 @@ private slots:
     void readMaxReal_data();
     void readMaxReal();
 
-    void emptyFile();
-    void missingFile();
-    void directory();
-    void notXz();
-    void truncatedXz();
-    void corruptXz();
-    void trailingGarbage();
+    void fileErrors_data();
+    void fileErrors();
+    void damagedXz_data();
+    void damagedXz();
+    void outOfMemoryIsNoReadFailure_data();
+    void outOfMemoryIsNoReadFailure();
     void inputWithoutText_data();
     void inputWithoutText();
     void concatenatedStreams();
     void xzToolSingleBlock();
     void addsWithoutClearing();
     void fdIsNotClosed();
-
-    void index_basics();
-    void index_replaceAndEmpty();
-    void index_manyKeys();
-    void index_reserve();
-    void index_appendCommit();
-    void index_copyMove();
 
 private:
     ReadStatus readText(const QByteArray &text, qint64 readMax, WordIndex &index, XzLayout layout);
@@ -446,106 +440,146 @@ void TestReader::readMaxReal()
     QCOMPARE(dump(index), oneMore ? L({"[abc]=cab"}) : L({"[abc]=cab", "[xyz]=zyx"}));
 }
 
-void TestReader::emptyFile()
+void TestReader::fileErrors_data()
 {
+    QTest::addColumn<QString>("name");     // the path read, in the test's folder
+    QTest::addColumn<QByteArray>("bytes"); // written there as they are, unless null
+    QTest::addColumn<ReadStatus::Kind>("kind");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QStringList>("entries");
+
+    const ReadStatus::Kind bad = ReadStatus::Failed;
+    const QString format = QStringLiteral("File format not recognized");
+    const QString list = QStringLiteral("list.xz");
     // A file of no bytes at all reads as an empty text, like an xz file of an empty text.
-    const QString file = path(QStringLiteral("empty.xz"));
-    QVERIFY(write_raw_file(file, QByteArray()));
+    QTest::newRow("empty file") << list << QByteArray("") << ReadStatus::Ok << QString() << L();
+    QTest::newRow("missing file") << QStringLiteral("no-such-file.xz") << QByteArray() << bad
+                                  << QStringLiteral("No such file or directory") << L();
+    QTest::newRow("directory") << QString() << QByteArray() << bad << QStringLiteral("Is a directory") << L();
+    // Opening a FIFO must not wait for a writer.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray() << bad << QStringLiteral("Not a regular file") << L();
+    QTest::newRow("not xz: a line") << list << QByteArray("opst:stop\n") << bad << format << L();
+    QTest::newRow("not xz: longer text") << list << QByteArray("opst:stop pots tops spot post\n") << bad << format << L();
+    QTest::newRow("not xz: gzip") << list << QByteArray("\x1f\x8b\x08\x00gzip data") << bad << format << L();
+    QTest::newRow("first byte of the magic only") << list << QByteArray("\xfd") << bad
+                                                  << QStringLiteral("Unexpected end of input") << L();
+    QTest::newRow("trailing garbage") << list << xz_compress("a:b\n") + "garbage!" << bad
+                                      << QStringLiteral("Unexpected end of input") << L({"[a]=b"});
+}
+
+void TestReader::fileErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(ReadStatus::Kind, kind);
+    QFETCH(QString, detail);
+    QFETCH(QStringList, entries);
+    const QString file = name.isEmpty() ? m_dir.path() : path(name);
+    if (name == QLatin1String("fifo"))
+        QVERIFY(QFile::exists(file) || ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    else if (!bytes.isNull())
+        QVERIFY(write_raw_file(file, bytes));
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
-    QCOMPARE(status.kind, ReadStatus::Ok);
-    QCOMPARE(index.size(), 0);
+    QCOMPARE(status.kind, kind);
+    QCOMPARE(status.detail, detail);
+    QCOMPARE(dump(index), entries);
 }
 
-void TestReader::missingFile()
+void TestReader::damagedXz_data()
 {
-    WordIndex index;
-    const ReadStatus status = vantrel::read_word_list(path(QStringLiteral("no-such-file.xz")), index, READ_MAX);
-    QCOMPARE(status.kind, ReadStatus::Failed);
-    QCOMPARE(status.detail, QStringLiteral("No such file or directory"));
-    QCOMPARE(index.size(), 0);
-}
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("blocks"); // the block path allowed
+    QTest::addColumn<bool>("flip");   // a byte changed, else the file cut
+    QTest::addColumn<int>("at");      // negative: from the end; 0: the middle
+    QTest::addColumn<QString>("detail"); // exact, or empty for either failure of damaged data
 
-void TestReader::directory()
-{
-    WordIndex index;
-    const ReadStatus status = vantrel::read_word_list(m_dir.path(), index, READ_MAX);
-    QCOMPARE(status.kind, ReadStatus::Failed);
-    QCOMPARE(status.detail, QStringLiteral("Is a directory"));
-}
-
-void TestReader::notXz()
-{
-    const QString file = path(QStringLiteral("plain.txt.xz"));
-    for (const QByteArray &bytes : {QByteArray("opst:stop\n"), QByteArray("opst:stop pots tops spot post\n"),
-                                    QByteArray("\xfd"), QByteArray("\x1f\x8b\x08\x00gzip data")}) {
-        QVERIFY(write_raw_file(file, bytes));
-        WordIndex index;
-        const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
-        QCOMPARE(status.kind, ReadStatus::Failed);
-        QCOMPARE(status.detail, bytes == "\xfd" ? QStringLiteral("Unexpected end of input")
-                                                : QStringLiteral("File format not recognized"));
-        QCOMPARE(index.size(), 0);
-    }
-}
-
-void TestReader::truncatedXz()
-{
-    QByteArray text;
-    for (int i = 0; i < 20000; ++i)
-        text += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i) + "\n";
-    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
-        const QByteArray xz = xz_compress(text, layout);
-        QVERIFY(!xz.isEmpty());
-        for (qsizetype cut : {qsizetype(1), qsizetype(30), xz.size() / 2, xz.size() - 13}) {
-            const QString file = path(QStringLiteral("cut.xz"));
-            QVERIFY(write_raw_file(file, xz.left(cut)));
-            WordIndex index;
-            const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
-            QCOMPARE(status.kind, ReadStatus::Failed);
-            QVERIFY2(status.detail == QStringLiteral("Unexpected end of input")
-                         || status.detail == QStringLiteral("Compressed data is corrupt"),
-                     qPrintable(status.detail));
-            QVERIFY(index.size() <= 20000);
-            // Whatever was entered is a true prefix of the list.
-            for (int i = 0; i < index.size(); ++i)
-                QCOMPARE(*index.find(QStringLiteral("k%1").arg(i)), QStringList{QStringLiteral("w%1").arg(i)});
+    for (int layout : {int(XzLayout::SingleBlock), int(XzLayout::MultiBlock)}) {
+        const QByteArray name = layout == int(XzLayout::SingleBlock) ? "single block" : "multi-block";
+        for (int at : {1, 30, 0, -13})
+            QTest::newRow((name + ", cut at " + QByteArray::number(at)).constData()) << layout << true << false << at << QString();
+        for (bool blocks : {true, false}) {
+            const QByteArray how = blocks ? "" : ", as a stream";
+            // A damaged block header: its CRC32 no longer matches.
+            QTest::newRow((name + ", block header" + how).constData())
+                << layout << blocks << true << 13 << QStringLiteral("Compressed data is corrupt");
+            // Damaged compressed data may first give garbage text, which the UTF-8 check or the
+            // entry rules catch.
+            QTest::newRow((name + ", data" + how).constData()) << layout << blocks << true << 0 << QString();
         }
     }
 }
 
-void TestReader::corruptXz()
+void TestReader::damagedXz()
 {
+    QFETCH(int, layout);
+    QFETCH(bool, blocks);
+    QFETCH(bool, flip);
+    QFETCH(int, at);
+    QFETCH(QString, detail);
+    const int lines = flip ? 2000 : 20000;
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i) + "\n";
+    QByteArray xz = xz_compress(text, XzLayout(layout));
+    QVERIFY(!xz.isEmpty());
+    const qsizetype pos = at > 0 ? at : at < 0 ? xz.size() + at : xz.size() / 2;
+    if (flip)
+        xz[pos] = char(xz.at(pos) ^ 0x55);
+    else
+        xz.truncate(pos);
+    const QString file = path(QStringLiteral("damaged.xz"));
+    QVERIFY(write_raw_file(file, xz));
+    const Buffers set(0, 0, blocks);
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+    QCOMPARE(status.kind, ReadStatus::Failed);
+    if (!detail.isEmpty())
+        QCOMPARE(status.detail, detail);
+    else if (!flip)
+        QVERIFY2(status.detail == QStringLiteral("Unexpected end of input")
+                     || status.detail == QStringLiteral("Compressed data is corrupt"),
+                 qPrintable(status.detail));
+    // A cut in the index or the footer may come after all the text.
+    QVERIFY(flip ? index.size() < lines : index.size() <= lines);
+    // Whatever was entered is a true prefix of the list.
+    if (!flip) {
+        for (int i = 0; i < index.size(); ++i)
+            QCOMPARE(*index.find(QStringLiteral("k%1").arg(i)), QStringList{QStringLiteral("w%1").arg(i)});
+    }
+}
+
+void TestReader::outOfMemoryIsNoReadFailure_data()
+{
+    QTest::addColumn<bool>("blocks");
+    QTest::newRow("stream") << false;
+    QTest::newRow("blocks") << true;
+}
+
+void TestReader::outOfMemoryIsNoReadFailure()
+{
+    // Memory running out is the program's failure, not the file's: it leaves the reader as the
+    // exception, for the top-level handler, on either path (from a worker thread too).
+    QFETCH(bool, blocks);
     QByteArray text;
     for (int i = 0; i < 2000; ++i)
-        text += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i) + "\n";
-    for (XzLayout layout : {XzLayout::SingleBlock, XzLayout::MultiBlock}) {
-        const QByteArray good = xz_compress(text, layout);
-        const QString file = path(QStringLiteral("corrupt.xz"));
-        // A damaged block header (its CRC32 no longer matches), then damaged compressed data:
-        // the latter may first give garbage text, which the UTF-8 check or the entry rules catch.
-        for (qsizetype at : {qsizetype(13), good.size() / 2}) {
-            QByteArray xz = good;
-            xz[at] = char(xz.at(at) ^ 0x55);
-            QVERIFY(write_raw_file(file, xz));
-            WordIndex index;
-            const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
-            QCOMPARE(status.kind, ReadStatus::Failed);
-            if (at == 13)
-                QCOMPARE(status.detail, QStringLiteral("Compressed data is corrupt"));
-            QVERIFY(index.size() < 2000);
-        }
-    }
-}
-
-void TestReader::trailingGarbage()
-{
-    const QString file = path(QStringLiteral("garbage.xz"));
-    QVERIFY(write_raw_file(file, xz_compress("a:b\n") + "garbage!"));
+        text += "k" + QByteArray::number(i) + ":w\n";
+    const QString file = path(QStringLiteral("oom.xz"));
+    QVERIFY(write_raw_file(file, xz_compress_blocks(text, 512)));
+    const Buffers set(0, 0, blocks);
+    vantrel::detail::reader_tuning.threads = 3;
+    const std::size_t before = block_files();
+    vantrel::detail::entries_before_bad_alloc = 1500;
     WordIndex index;
-    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
-    QCOMPARE(status.kind, ReadStatus::Failed);
-    QCOMPARE(dump(index), L({"[a]=b"}));
+    bool thrown = false;
+    try {
+        vantrel::read_word_list(file, index, READ_MAX);
+    } catch (const std::bad_alloc &) {
+        thrown = true;
+    }
+    vantrel::detail::entries_before_bad_alloc = 0;
+    QVERIFY(thrown);
+    QCOMPARE(block_files(), before + (blocks ? 1 : 0));
 }
 
 void TestReader::inputWithoutText_data()
@@ -635,116 +669,6 @@ void TestReader::fdIsNotClosed()
     QCOMPARE(vantrel::read_word_list_fd(f.handle(), index, READ_MAX).kind, ReadStatus::Ok);
     QCOMPARE(dump(index), L({"[a]=b"}));
     QVERIFY(::lseek(f.handle(), 0, SEEK_SET) == 0); // still open
-}
-
-void TestReader::index_basics()
-{
-    WordIndex index;
-    QCOMPARE(index.size(), 0);
-    QVERIFY(index.isEmpty());
-    QVERIFY(!index.find(QStringLiteral("opst")).has_value());
-    QVERIFY(!index.find(QString()).has_value());
-    index.set("opst", {"stop", "pots", "tops"});
-    QCOMPARE(index.size(), 1);
-    QCOMPARE(*index.find(QStringLiteral("opst")),
-             (QStringList{QStringLiteral("stop"), QStringLiteral("pots"), QStringLiteral("tops")}));
-    QVERIFY(!index.find(QStringLiteral("OPST")).has_value()); // case-sensitive
-    QVERIFY(!index.find(QStringLiteral("ops")).has_value());
-    QVERIFY(!index.find(QStringLiteral("opst ")).has_value());
-    QStringList seen;
-    QVERIFY(index.forEachWord("opst", [&](std::string_view w) { seen.append(show(w)); }));
-    QCOMPARE(seen.size(), 3);
-    QVERIFY(!index.forEachWord("nope", [&](std::string_view) { QFAIL("called for a missing key"); }));
-    index.set("\xc3\xa9t\xc3\xa9", {"\xc3\xa9t\xc3\xa9"});
-    QCOMPARE(*index.find(QStringLiteral("\u00e9t\u00e9")), QStringList{QStringLiteral("\u00e9t\u00e9")});
-    index.clear();
-    QCOMPARE(index.size(), 0);
-    QVERIFY(!index.find(QStringLiteral("opst")).has_value());
-}
-
-void TestReader::index_replaceAndEmpty()
-{
-    WordIndex index;
-    index.set("abc", {"cab"});
-    index.set("abc", {"bca", "acb"});
-    QCOMPARE(index.size(), 1);
-    QCOMPARE(*index.find(QStringLiteral("abc")), (QStringList{QStringLiteral("bca"), QStringLiteral("acb")}));
-    index.set("abc", {});
-    const std::optional<QStringList> words = index.find(QStringLiteral("abc"));
-    QVERIFY(words.has_value());
-    QVERIFY(words->isEmpty());
-    index.set("", {"xyz"});
-    QCOMPARE(*index.find(QString()), QStringList{QStringLiteral("xyz")});
-    QCOMPARE(index.size(), 2);
-    // Words may be empty or hold any bytes through set().
-    index.set("k", {"", "a b", std::string_view("\0", 1)});
-    QCOMPARE(index.find(QStringLiteral("k"))->size(), 3);
-}
-
-void TestReader::index_manyKeys()
-{
-    WordIndex index;
-    const int n = 200000;
-    for (int i = 0; i < n; ++i) {
-        const std::string k = "key" + std::to_string(i);
-        const std::string w = "w" + std::to_string(i * 7);
-        index.set(k, {w});
-    }
-    QCOMPARE(index.size(), n);
-    for (int i = 0; i < n; i += 97)
-        QCOMPARE(*index.find(QStringLiteral("key%1").arg(i)), QStringList{QStringLiteral("w%1").arg(i * 7)});
-    QVERIFY(!index.find(QStringLiteral("key%1").arg(n)).has_value());
-    qsizetype keys = 0;
-    index.forEachKey([&](std::string_view, qsizetype count) {
-        QCOMPARE(count, 1);
-        ++keys;
-    });
-    QCOMPARE(keys, n);
-}
-
-void TestReader::index_reserve()
-{
-    WordIndex index;
-    index.set("abc", {"cab"});
-    index.reserve(100000, 1 << 20);
-    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
-    for (int i = 0; i < 100000; ++i)
-        index.append("k" + std::to_string(i), {"w"});
-    index.commit();
-    QCOMPARE(index.size(), 100001);
-    QCOMPARE(*index.find(QStringLiteral("k99999")), QStringList{QStringLiteral("w")});
-    index.reserve(10, 10); // never shrinks
-    QCOMPARE(index.size(), 100001);
-    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
-}
-
-void TestReader::index_appendCommit()
-{
-    WordIndex index;
-    for (int i = 0; i < 100; ++i)
-        index.append("k" + std::to_string(i % 40), {std::to_string(i)});
-    index.commit();
-    QCOMPARE(index.size(), 40);
-    for (int i = 0; i < 40; ++i)
-        QCOMPARE(*index.find(QStringLiteral("k%1").arg(i)), QStringList{QString::number(i < 20 ? i + 80 : i + 40)});
-}
-
-void TestReader::index_copyMove()
-{
-    WordIndex a;
-    a.set("abc", {"cab"});
-    WordIndex b(a);
-    a.set("abc", {"bca"});
-    QCOMPARE(*b.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
-    WordIndex c(std::move(a));
-    QCOMPARE(*c.find(QStringLiteral("abc")), QStringList{QStringLiteral("bca")});
-    QCOMPARE(a.size(), 0); // NOLINT(bugprone-use-after-move): moved-from is empty
-    b = c;
-    QCOMPARE(*b.find(QStringLiteral("abc")), QStringList{QStringLiteral("bca")});
-    a = std::move(b);
-    QCOMPARE(a.size(), 1);
-    a.set("x", {"y"});
-    QCOMPARE(a.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestReader)

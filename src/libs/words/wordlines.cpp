@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace vantrel {
+
+std::atomic<qint64> detail::entries_before_bad_alloc{0};
 
 namespace {
 
@@ -222,6 +225,13 @@ LineRules::Step LineRules::malformed(bool blank, bool whiteSpace)
     return fail(QStringLiteral("line %1: no colon in entry").arg(m_lineNo));
 }
 
+void LineRules::enter(std::string_view key)
+{
+    if (detail::entries_before_bad_alloc.load(std::memory_order_relaxed) > 0 && --detail::entries_before_bad_alloc == 0)
+        throw std::bad_alloc();
+    m_sink->add(key, m_words);
+}
+
 LineRules::Step LineRules::line(const char *b, const char *e, bool hasEnd, bool nonAscii)
 {
     ++m_lineNo;
@@ -266,7 +276,7 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
         if (w > start)
             m_words.emplace_back(start, std::size_t(w - start));
     }
-    m_sink->add(std::string_view(s, keyLen), m_words);
+    enter(std::string_view(s, keyLen));
     return Go;
 }
 
@@ -306,7 +316,7 @@ LineRules::Step LineRules::other_line(const char *b, const char *e, bool hasEnd)
     m_words.clear();
     for (const QByteArray &w : words)
         m_words.emplace_back(w.constData(), std::size_t(w.size()));
-    m_sink->add(std::string_view(key.constData(), std::size_t(key.size())), m_words);
+    enter(std::string_view(key.constData(), std::size_t(key.size())));
     return Go;
 }
 

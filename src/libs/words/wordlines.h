@@ -2,11 +2,18 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace vantrel {
+
+namespace detail {
+// For the tests: when set to n > 0, the n-th entry read from now on fails as if memory ran out
+// (std::bad_alloc), on whichever thread reads it.
+extern std::atomic<qint64> entries_before_bad_alloc;
+} // namespace detail
 
 struct ReadStatus
 {
@@ -64,6 +71,7 @@ private:
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii);
     Step ascii_line(const char *b, const char *e, bool hasEnd);
     Step other_line(const char *b, const char *e, bool hasEnd);
+    void enter(std::string_view key);
 
     EntrySink *m_sink;
     const qint64 m_readMax;

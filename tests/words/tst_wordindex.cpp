@@ -1,0 +1,222 @@
+// The search index: look-up, replacement, growth, copies, and batches filed on several threads.
+
+#include "words/wordindex.h"
+
+#include <QTest>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using vantrel::EntryBatch;
+using vantrel::WordIndex;
+
+namespace {
+
+QString show(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// The whole index as sorted lines "key=word|word".
+QStringList dump(const WordIndex &index)
+{
+    QStringList lines;
+    index.forEachKey([&](std::string_view key, qsizetype) {
+        QStringList words;
+        index.forEachWord(key, [&](std::string_view w) { words.append(show(w)); });
+        lines.append(show(key) + QLatin1Char('=') + words.join(QLatin1Char('|')));
+    });
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+class TestWordIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void basics();
+    void replaceAndEmpty();
+    void manyKeys();
+    void reserve();
+    void appendCommit();
+    void copyMove();
+    void batches_data();
+    void batches();
+    void anyHashKey();
+};
+
+void TestWordIndex::basics()
+{
+    WordIndex index;
+    QCOMPARE(index.size(), 0);
+    QVERIFY(index.isEmpty());
+    QVERIFY(!index.find(QStringLiteral("opst")).has_value());
+    QVERIFY(!index.find(QString()).has_value());
+    index.set("opst", {"stop", "pots", "tops"});
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(*index.find(QStringLiteral("opst")),
+             (QStringList{QStringLiteral("stop"), QStringLiteral("pots"), QStringLiteral("tops")}));
+    QVERIFY(!index.find(QStringLiteral("OPST")).has_value()); // case-sensitive
+    QVERIFY(!index.find(QStringLiteral("ops")).has_value());
+    QVERIFY(!index.find(QStringLiteral("opst ")).has_value());
+    QStringList seen;
+    QVERIFY(index.forEachWord("opst", [&](std::string_view w) { seen.append(show(w)); }));
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(!index.forEachWord("nope", [&](std::string_view) { QFAIL("called for a missing key"); }));
+    index.set("\xc3\xa9t\xc3\xa9", {"\xc3\xa9t\xc3\xa9"});
+    QCOMPARE(*index.find(QStringLiteral("\u00e9t\u00e9")), QStringList{QStringLiteral("\u00e9t\u00e9")});
+    index.clear();
+    QCOMPARE(index.size(), 0);
+    QVERIFY(!index.find(QStringLiteral("opst")).has_value());
+}
+
+void TestWordIndex::replaceAndEmpty()
+{
+    WordIndex index;
+    index.set("abc", {"cab"});
+    index.set("abc", {"bca", "acb"});
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(*index.find(QStringLiteral("abc")), (QStringList{QStringLiteral("bca"), QStringLiteral("acb")}));
+    index.set("abc", {});
+    const std::optional<QStringList> words = index.find(QStringLiteral("abc"));
+    QVERIFY(words.has_value());
+    QVERIFY(words->isEmpty());
+    index.set("", {"xyz"});
+    QCOMPARE(*index.find(QString()), QStringList{QStringLiteral("xyz")});
+    QCOMPARE(index.size(), 2);
+    // Words may be empty or hold any bytes through set().
+    index.set("k", {"", "a b", std::string_view("\0", 1)});
+    QCOMPARE(index.find(QStringLiteral("k"))->size(), 3);
+}
+
+void TestWordIndex::manyKeys()
+{
+    WordIndex index;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) {
+        const std::string k = "key" + std::to_string(i);
+        const std::string w = "w" + std::to_string(i * 7);
+        index.set(k, {w});
+    }
+    QCOMPARE(index.size(), n);
+    for (int i = 0; i < n; i += 97)
+        QCOMPARE(*index.find(QStringLiteral("key%1").arg(i)), QStringList{QStringLiteral("w%1").arg(i * 7)});
+    QVERIFY(!index.find(QStringLiteral("key%1").arg(n)).has_value());
+    qsizetype keys = 0;
+    index.forEachKey([&](std::string_view, qsizetype count) {
+        QCOMPARE(count, 1);
+        ++keys;
+    });
+    QCOMPARE(keys, n);
+}
+
+void TestWordIndex::reserve()
+{
+    WordIndex index;
+    index.set("abc", {"cab"});
+    index.reserve(100000, 1 << 20);
+    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+    for (int i = 0; i < 100000; ++i)
+        index.append("k" + std::to_string(i), {"w"});
+    index.commit();
+    QCOMPARE(index.size(), 100001);
+    QCOMPARE(*index.find(QStringLiteral("k99999")), QStringList{QStringLiteral("w")});
+    index.reserve(10, 10); // never shrinks
+    QCOMPARE(index.size(), 100001);
+    QCOMPARE(*index.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+}
+
+void TestWordIndex::appendCommit()
+{
+    WordIndex index;
+    for (int i = 0; i < 100; ++i)
+        index.append("k" + std::to_string(i % 40), {std::to_string(i)});
+    index.commit();
+    QCOMPARE(index.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(*index.find(QStringLiteral("k%1").arg(i)), QStringList{QString::number(i < 20 ? i + 80 : i + 40)});
+}
+
+void TestWordIndex::copyMove()
+{
+    WordIndex a;
+    a.set("abc", {"cab"});
+    WordIndex b(a);
+    a.set("abc", {"bca"});
+    QCOMPARE(*b.find(QStringLiteral("abc")), QStringList{QStringLiteral("cab")});
+    WordIndex c(std::move(a));
+    QCOMPARE(*c.find(QStringLiteral("abc")), QStringList{QStringLiteral("bca")});
+    QCOMPARE(a.size(), 0); // NOLINT(bugprone-use-after-move): moved-from is empty
+    b = c;
+    QCOMPARE(*b.find(QStringLiteral("abc")), QStringList{QStringLiteral("bca")});
+    a = std::move(b);
+    QCOMPARE(a.size(), 1);
+    a.set("x", {"y"});
+    QCOMPARE(a.size(), 2);
+}
+
+void TestWordIndex::batches_data()
+{
+    QTest::addColumn<unsigned>("threads");
+    QTest::newRow("one thread") << 1u;
+    QTest::newRow("five threads") << 5u;
+    QTest::newRow("a thread per part") << WordIndex::PARTS;
+}
+
+void TestWordIndex::batches()
+{
+    // Batches filed after what the index holds, in order: a later entry of a key replaces an
+    // earlier one, within a batch, across batches and across the entries added after sorting,
+    // just as appending them one by one gives.
+    QFETCH(unsigned, threads);
+    WordIndex index, expected;
+    index.set("old", {"entry"});
+    expected.set("old", {"entry"});
+    std::vector<EntryBatch> batches(4);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string key = "k" + std::to_string(i % 7000);
+        const std::string word = std::to_string(i);
+        EntryBatch &batch = batches[std::size_t(i / 5000)];
+        batch.add(key, {word});
+        expected.set(key, {word});
+        if (i % 5000 == 2500)
+            batch.sort_by_part(); // the rest of this batch comes after its sorted entries
+    }
+    batches[3].add("old", {"replaced"});
+    expected.set("old", {"replaced"});
+    batches.emplace_back(); // an empty batch is no entry
+    index.add_batches(batches, threads);
+    QCOMPARE(index.size(), expected.size());
+    QCOMPARE(dump(index), dump(expected));
+    QCOMPARE(*index.find(QStringLiteral("k0")), QStringList{QStringLiteral("14000")});
+    // The index grows on as before.
+    index.set("new", {"one"});
+    QCOMPARE(*index.find(QStringLiteral("new")), QStringList{QStringLiteral("one")});
+    QCOMPARE(index.size(), expected.size() + 1);
+}
+
+void TestWordIndex::anyHashKey()
+{
+    // The hash key differs from process to process; the index must work under any key, and the
+    // key must change where a key falls.
+    const vantrel::detail::HashKey own = vantrel::detail::hash_key();
+    const vantrel::detail::HashKey zero = vantrel::detail::make_hash_key(0);
+    QVERIFY(vantrel::detail::key_hash("opst", zero) != vantrel::detail::key_hash("opst", vantrel::detail::make_hash_key(1)));
+    for (const vantrel::detail::HashKey &key : {zero, own}) {
+        vantrel::detail::set_hash_key(key);
+        WordIndex index;
+        for (int i = 0; i < 5000; ++i)
+            index.set("k" + std::to_string(i), {std::to_string(i)});
+        QCOMPARE(index.size(), 5000);
+        QCOMPARE(*index.find(QStringLiteral("k4999")), QStringList{QStringLiteral("4999")});
+        QVERIFY(!index.find(QStringLiteral("k5000")).has_value());
+    }
+    vantrel::detail::set_hash_key(own);
+}
+
+QTEST_GUILESS_MAIN(TestWordIndex)
+#include "tst_wordindex.moc"
