@@ -209,7 +209,8 @@ private:
         if (!p.error.isEmpty())
             return;
         cut(p);
-        p.body.reserve(p.tail - p.head);
+        // Records take about the bytes of their lines; long lines a little more.
+        p.body.reserve(p.tail - p.head + (p.tail - p.head) / 32 + 64);
         p.body.use_staging(std::move(staging));
         PieceSink sink(p.body);
         LineRules rules(sink, std::numeric_limits<qint64>::max());

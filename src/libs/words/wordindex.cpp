@@ -312,9 +312,11 @@ void WordIndex::clear()
 
 void WordIndex::squeeze()
 {
-    // A failed shrink keeps the larger block, which is still valid.
+    // Only a large slack is worth a shrink: the slack was never written, so it holds no pages,
+    // while each shrink of a mapped block costs the other threads a TLB flush. A failed shrink
+    // keeps the larger block, which is still valid.
     for (Chunk &c : m_chunks) {
-        if (c.cap > c.size && c.size) {
+        if (c.cap - c.size > c.cap / 4 && c.size) {
             if (char *p = static_cast<char *>(std::realloc(c.data.get(), c.size))) {
                 (void)c.data.release();
                 c.data.reset(p);
