@@ -77,14 +77,18 @@ public:
         : m_batches(batches)
     {
     }
-    void add(std::string_view key, const std::vector<std::string_view> &words) override
+    void add(std::string_view key, const std::vector<std::string_view> &words) override { last().add(key, words); }
+    char *record_space(std::size_t bytes) override { return last().record_space(bytes); }
+    void record_written(std::size_t bytes, std::string_view key) override { last().record_written(bytes, key); }
+
+private:
+    EntryBatch &last()
     {
         if (m_batches.empty())
             m_batches.emplace_back();
-        m_batches.back().add(key, words);
+        return m_batches.back();
     }
 
-private:
     std::vector<EntryBatch> &m_batches;
 };
 
@@ -96,6 +100,8 @@ public:
     {
     }
     void add(std::string_view key, const std::vector<std::string_view> &words) override { m_batch.add(key, words); }
+    char *record_space(std::size_t bytes) override { return m_batch.record_space(bytes); }
+    void record_written(std::size_t bytes, std::string_view key) override { m_batch.record_written(bytes, key); }
 
 private:
     EntryBatch &m_batch;

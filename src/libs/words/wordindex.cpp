@@ -217,15 +217,30 @@ void EntryBatch::add(std::string_view key, const std::vector<std::string_view> &
 {
     std::size_t wordsBytes;
     const std::size_t bytes = record_size(key, words, wordsBytes);
+    if (m_size + bytes > m_cap)
+        grow(bytes);
+    write_record(m_data.get() + m_size, key, words, wordsBytes);
+    stage(detail::key_hash(key, process_key()), m_size);
+    m_size += bytes;
+}
+
+void EntryBatch::grow(std::size_t bytes)
+{
     if (bytes > MAX_ARENA - m_size)
         throw std::length_error("WordIndex: more than 4 GiB of entries");
-    if (m_size + bytes > m_cap)
-        grow_buffer(m_data, m_cap, m_size + bytes);
-    write_record(m_data.get() + m_size, key, words, wordsBytes);
-    const std::uint64_t h = detail::key_hash(key, process_key());
-    (m_sorted ? m_late : m_stage.entries).push_back((std::uint64_t(tag_of(h)) << 32) | m_size);
-    (m_sorted ? m_lateParts : m_stage.parts).push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
+    grow_buffer(m_data, m_cap, m_size + bytes);
+}
+
+void EntryBatch::record_written(std::size_t bytes, std::string_view key)
+{
+    stage(detail::key_hash(key, process_key()), m_size);
     m_size += bytes;
+}
+
+void EntryBatch::stage(std::uint64_t h, std::size_t offset)
+{
+    (m_sorted ? m_late : m_stage.entries).push_back((std::uint64_t(tag_of(h)) << 32) | offset);
+    (m_sorted ? m_lateParts : m_stage.parts).push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
 }
 
 void EntryBatch::sort_by_part(Staging *spare)

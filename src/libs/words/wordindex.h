@@ -47,6 +47,15 @@ public:
     // `expectBytes`: about the bytes of text the entries come from (the first allocation).
     void reserve(std::size_t expectBytes);
     void add(std::string_view key, const std::vector<std::string_view> &words);
+    // A short record written in place (see WordIndex::SHORT_RECORD): room for `bytes`, then the
+    // record's length and its key, which lies inside it.
+    char *record_space(std::size_t bytes)
+    {
+        if (m_size + bytes > m_cap)
+            grow(bytes);
+        return m_data.get() + m_size;
+    }
+    void record_written(std::size_t bytes, std::string_view key);
     std::size_t size() const { return m_stage.entries.size() + m_entries.size() + m_late.size(); }
     // Where entries wait until sorted; a thread that makes batch after batch keeps one, so that
     // its memory is reused rather than fresh pages taken for every batch.
@@ -63,6 +72,8 @@ public:
 
 private:
     friend class WordIndex;
+    void grow(std::size_t bytes);
+    void stage(std::uint64_t hash, std::size_t offset);
 
     std::unique_ptr<char, detail::FreeDeleter> m_data;
     std::size_t m_size = 0;
@@ -92,6 +103,10 @@ class WordIndex
 public:
     static constexpr unsigned PART_BITS = 6;
     static constexpr unsigned PARTS = 1u << PART_BITS;
+    // A record of fewer bytes than this has one-byte lengths: the key's length, the words'
+    // length in all, the key, then each word as its length and its bytes. A reader may write
+    // such records itself (EntryBatch::record_space).
+    static constexpr std::size_t SHORT_RECORD = 128;
 
     WordIndex() = default;
     WordIndex(const WordIndex &other);

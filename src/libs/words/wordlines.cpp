@@ -1,5 +1,7 @@
 #include "words/wordlines.h"
 
+#include "words/wordindex.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -225,11 +227,22 @@ LineRules::Step LineRules::malformed(bool blank, bool whiteSpace)
     return fail(QStringLiteral("line %1: no colon in entry").arg(m_lineNo));
 }
 
-void LineRules::enter(std::string_view key)
+void LineRules::out_of_memory_hook()
 {
     if (detail::entries_before_bad_alloc.load(std::memory_order_relaxed) > 0 && --detail::entries_before_bad_alloc == 0)
         throw std::bad_alloc();
+}
+
+void LineRules::enter(std::string_view key)
+{
+    out_of_memory_hook();
     m_sink->add(key, m_words);
+}
+
+void LineRules::enter_record(std::size_t bytes, std::string_view key)
+{
+    out_of_memory_hook();
+    m_sink->record_written(bytes, key);
 }
 
 LineRules::Step LineRules::line(const char *b, const char *e, bool hasEnd, bool nonAscii)
@@ -257,12 +270,38 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
     if (!stop)
         stop = e;
 
-    // Lower-case key and words into the scratch line in one pass; the sink copies them.
     const std::size_t n = std::size_t(stop - b);
+    const std::size_t keyLen = std::size_t(colon - b);
+    // A short entry goes straight into its record, lower-cased and cut in one pass: the key's
+    // and the words' lengths fit a byte each, and the record takes at most its text and two.
+    if (n + 2 <= WordIndex::SHORT_RECORD) {
+        if (char *r = m_sink->record_space(n + 2)) {
+            char *k = r + 2;
+            for (std::size_t i = 0; i < keyLen; ++i)
+                k[i] = lower_ascii(b[i]);
+            char *w = k + keyLen;
+            for (const char *p = colon + 1; p < stop;) {
+                while (p < stop && is_ascii_space(static_cast<unsigned char>(*p)))
+                    ++p;
+                if (p == stop)
+                    break;
+                char *len = w++;
+                const char *start = p;
+                while (p < stop && !is_ascii_space(static_cast<unsigned char>(*p)))
+                    *w++ = lower_ascii(*p++);
+                *len = char(p - start);
+            }
+            r[0] = char(keyLen);
+            r[1] = char(w - (k + keyLen));
+            enter_record(std::size_t(w - r), std::string_view(k, keyLen));
+            return Go;
+        }
+    }
+
+    // Lower-case key and words into the scratch line in one pass; the sink copies them.
     if (m_scratch.size() < n)
         m_scratch.resize(std::max(n, m_scratch.size() * 2));
     char *s = m_scratch.data();
-    const std::size_t keyLen = std::size_t(colon - b);
     for (std::size_t i = 0; i < keyLen; ++i)
         s[i] = lower_ascii(b[i]);
     m_words.clear();

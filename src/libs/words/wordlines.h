@@ -29,6 +29,19 @@ class EntrySink
 public:
     virtual ~EntrySink() = default;
     virtual void add(std::string_view key, const std::vector<std::string_view> &words) = 0;
+    // A sink that stores records as the index does may let a short entry be written in place:
+    // room for `bytes` bytes of record (see WordIndex::SHORT_RECORD), or null for add().
+    virtual char *record_space(std::size_t bytes)
+    {
+        (void)bytes;
+        return nullptr;
+    }
+    // The record written in the room given, of `bytes` bytes, with its key inside it.
+    virtual void record_written(std::size_t bytes, std::string_view key)
+    {
+        (void)bytes;
+        (void)key;
+    }
 };
 
 // The rules of the word list's text: what a line is, how its characters count against the limit,
@@ -72,6 +85,8 @@ private:
     Step ascii_line(const char *b, const char *e, bool hasEnd);
     Step other_line(const char *b, const char *e, bool hasEnd);
     void enter(std::string_view key);
+    void enter_record(std::size_t bytes, std::string_view key);
+    void out_of_memory_hook();
 
     EntrySink *m_sink;
     const qint64 m_readMax;
