@@ -114,7 +114,7 @@ public:
         : m_fd(fd)
         , m_file(file)
         , m_threads(std::max(1u, std::min<unsigned>(threads, unsigned(file.blocks.size()))))
-        , m_ring(m_threads + 2)
+        , m_ring(2 * m_threads)
     {
     }
     ~BlockReader() { stop(); }
@@ -165,6 +165,9 @@ public:
     }
 
     unsigned threads() const { return m_threads; }
+
+    // After stop(): the text buffers go.
+    void free_buffers() { std::vector<Piece>().swap(m_ring); }
 
 private:
     bool can_start() const
@@ -298,8 +301,11 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
             rules.feed(pending.data(), pending.size(), true, consumed);
         }
     }
+    // The workers and their buffers are gone before the tables take their memory.
+    const unsigned threadsUsed = reader.threads();
     reader.stop();
-    index.add_batches(batches, reader.threads());
+    reader.free_buffers();
+    index.add_batches(batches, threadsUsed);
     return rules.status();
 }
 
