@@ -221,15 +221,11 @@ bool encode_block(const std::string &text, std::string &out)
     return true;
 }
 
-// One stream from the streaming encoder, appended to `out` (no sizes in the block header: the
-// decoder's single-threaded path).
-bool encode_stream(const std::string &text, std::string &out)
+// Runs a started encoder over `text` and appends what it writes to `out`; `room`: the bytes
+// beyond the bound of one block that its headers may take.
+bool finish_encoding(lzma_stream &strm, const std::string &text, std::size_t room, std::string &out)
 {
-    SmallFilters f;
-    lzma_stream strm = LZMA_STREAM_INIT;
-    if (lzma_stream_encoder(&strm, f.filters, LZMA_CHECK_CRC64) != LZMA_OK)
-        return false;
-    std::string buf(lzma_stream_buffer_bound(text.size()) + 64, '\0');
+    std::string buf(lzma_stream_buffer_bound(text.size()) + room, '\0');
     strm.next_in = reinterpret_cast<const uint8_t *>(text.data());
     strm.avail_in = text.size();
     strm.next_out = reinterpret_cast<uint8_t *>(&buf[0]);
@@ -246,6 +242,17 @@ bool encode_stream(const std::string &text, std::string &out)
     return true;
 }
 
+// One stream from the streaming encoder, appended to `out` (no sizes in the block header: the
+// decoder's single-threaded path).
+bool encode_stream(const std::string &text, std::string &out)
+{
+    SmallFilters f;
+    lzma_stream strm = LZMA_STREAM_INIT;
+    if (lzma_stream_encoder(&strm, f.filters, LZMA_CHECK_CRC64) != LZMA_OK)
+        return false;
+    return finish_encoding(strm, text, 64, out);
+}
+
 // One stream of blocks of `blockSize` bytes of text, sizes in their headers, with an index.
 bool encode_blocks(const std::string &text, std::uint32_t blockSize, std::string &out)
 {
@@ -259,21 +266,8 @@ bool encode_blocks(const std::string &text, std::uint32_t blockSize, std::string
     lzma_stream strm = LZMA_STREAM_INIT;
     if (lzma_stream_encoder_mt(&strm, &mt) != LZMA_OK)
         return false;
-    std::string buf(lzma_stream_buffer_bound(text.size()) + 64 * (text.size() / blockSize + 2), '\0');
-    strm.next_in = reinterpret_cast<const uint8_t *>(text.data());
-    strm.avail_in = text.size();
-    strm.next_out = reinterpret_cast<uint8_t *>(&buf[0]);
-    strm.avail_out = buf.size();
-    lzma_ret ret;
-    do
-        ret = lzma_code(&strm, LZMA_FINISH);
-    while (ret == LZMA_OK);
-    const std::size_t n = buf.size() - strm.avail_out;
-    lzma_end(&strm);
-    if (ret != LZMA_STREAM_END)
-        return false;
-    out.assign(buf.data(), n);
-    return true;
+    out.clear();
+    return finish_encoding(strm, text, 64 * (text.size() / blockSize + 2), out);
 }
 
 Map dump(const vantrel::WordIndex &index)

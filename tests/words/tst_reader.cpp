@@ -2,6 +2,7 @@
 // (from a single-block and a multi-block file) and by blocks on the reader's threads.
 
 #include "testfiles.h"
+#include "indexdump.h"
 #include "words/wordindex.h"
 #include "words/wordlistreader.h"
 #include "xzfixture.h"
@@ -29,24 +30,6 @@ namespace {
 
 constexpr qint64 READ_MAX = 15000000;
 constexpr qint64 UNLIMITED = std::numeric_limits<qint64>::max();
-
-QString show(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// The whole index as sorted lines "key=word|word", the key in brackets to show blanks.
-QStringList dump(const WordIndex &index)
-{
-    QStringList lines;
-    index.forEachKey([&](std::string_view key, qsizetype) {
-        QStringList words;
-        index.forEachWord(key, [&](std::string_view w) { words.append(show(w)); });
-        lines.append(QLatin1Char('[') + show(key) + QStringLiteral("]=") + words.join(QLatin1Char('|')));
-    });
-    lines.sort();
-    return lines;
-}
 
 // Expected entries, written as UTF-8.
 QStringList L(std::initializer_list<const char *> lines = {})
@@ -271,7 +254,7 @@ void TestReader::cases()
         QVERIFY2(status.kind == kind, qPrintable(QStringLiteral("%1 instead of %2 (%4): %3")
                                                      .arg(QLatin1String(kindName(status.kind)),
                                                           QLatin1String(kindName(kind)), status.detail, how)));
-        QCOMPARE(dump(index), entries);
+        QCOMPARE(dump_index(index), entries);
         QCOMPARE(index.size(), entries.size());
         if (kind == ReadStatus::Failed)
             QVERIFY2(status.detail.contains(detail), qPrintable(status.detail));
@@ -326,11 +309,11 @@ void TestReader::crlfAcrossBuffers()
         WordIndex index;
         ReadStatus status = readText(text, chars, index, layout);
         QCOMPARE(status.kind, ReadStatus::Ok);
-        QCOMPARE(dump(index), L({"[ab]=ba", "[c]=d", "[e]=f"}));
+        QCOMPARE(dump_index(index), L({"[ab]=ba", "[c]=d", "[e]=f"}));
         WordIndex index2;
         status = readText(text, chars - 1, index2, layout);
         QCOMPARE(status.kind, ReadStatus::TooLarge);
-        QCOMPARE(dump(index2), L({"[ab]=ba", "[c]=d"}));
+        QCOMPARE(dump_index(index2), L({"[ab]=ba", "[c]=d"}));
     }
     // A lone CR as the buffer's last byte.
     text[bufferSize] = 'g';
@@ -340,7 +323,7 @@ void TestReader::crlfAcrossBuffers()
         WordIndex index;
         const ReadStatus status = readText(text, text.size(), index, layout);
         QCOMPARE(status.kind, ReadStatus::Ok);
-        QCOMPARE(dump(index), L({"[ab]=ba", "[c]=d", "[e]=f", "[g]=h"}));
+        QCOMPARE(dump_index(index), L({"[ab]=ba", "[c]=d", "[e]=f", "[g]=h"}));
     }
 }
 
@@ -388,7 +371,7 @@ void TestReader::hugeLineStopsAtLimit()
         WordIndex index;
         const ReadStatus status = readText(text, 1000, index, layout);
         QCOMPARE(status.kind, ReadStatus::TooLarge);
-        QCOMPARE(dump(index), L({"[a]=b"}));
+        QCOMPARE(dump_index(index), L({"[a]=b"}));
         WordIndex index2;
         const ReadStatus status2 = readText(text, UNLIMITED, index2, layout);
         QCOMPARE(status2.kind, ReadStatus::Failed);
@@ -412,7 +395,7 @@ void TestReader::smallBuffersOnLongText()
         const Buffers set(out + 2, out);
         WordIndex index;
         QCOMPARE(readText(text, UNLIMITED, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
-        QCOMPARE(dump(index), dump(expected));
+        QCOMPARE(dump_index(index), dump_index(expected));
     }
 }
 
@@ -437,7 +420,7 @@ void TestReader::readMaxReal()
     WordIndex index;
     const ReadStatus status = readText(text, READ_MAX, index, XzLayout::MultiBlock);
     QCOMPARE(status.kind, oneMore ? ReadStatus::TooLarge : ReadStatus::Ok);
-    QCOMPARE(dump(index), oneMore ? L({"[abc]=cab"}) : L({"[abc]=cab", "[xyz]=zyx"}));
+    QCOMPARE(dump_index(index), oneMore ? L({"[abc]=cab"}) : L({"[abc]=cab", "[xyz]=zyx"}));
 }
 
 void TestReader::fileErrors_data()
@@ -483,7 +466,7 @@ void TestReader::fileErrors()
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, kind);
     QCOMPARE(status.detail, detail);
-    QCOMPARE(dump(index), entries);
+    QCOMPARE(dump_index(index), entries);
 }
 
 void TestReader::damagedXz_data()
@@ -611,7 +594,7 @@ void TestReader::inputWithoutText()
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(name, index, READ_MAX);
     QCOMPARE(status.kind, kind);
-    QCOMPARE(dump(index), L({"[a]=b"}));
+    QCOMPARE(dump_index(index), L({"[a]=b"}));
 }
 
 void TestReader::concatenatedStreams()
@@ -623,7 +606,7 @@ void TestReader::concatenatedStreams()
     WordIndex index;
     const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
     QCOMPARE(status.kind, ReadStatus::Ok);
-    QCOMPARE(dump(index), L({"[a]=b", "[c]=d", "[e]=f"}));
+    QCOMPARE(dump_index(index), L({"[a]=b", "[c]=d", "[e]=f"}));
 }
 
 void TestReader::xzToolSingleBlock()
@@ -656,7 +639,7 @@ void TestReader::addsWithoutClearing()
     index.set("old", {"entry"});
     index.set("abc", {"x"});
     QCOMPARE(readText("abc:cab\n", READ_MAX, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
-    QCOMPARE(dump(index), L({"[abc]=cab", "[old]=entry"}));
+    QCOMPARE(dump_index(index), L({"[abc]=cab", "[old]=entry"}));
 }
 
 void TestReader::fdIsNotClosed()
@@ -667,7 +650,7 @@ void TestReader::fdIsNotClosed()
     QVERIFY(f.open(QIODevice::ReadOnly));
     WordIndex index;
     QCOMPARE(vantrel::read_word_list_fd(f.handle(), index, READ_MAX).kind, ReadStatus::Ok);
-    QCOMPARE(dump(index), L({"[a]=b"}));
+    QCOMPARE(dump_index(index), L({"[a]=b"}));
     QVERIFY(::lseek(f.handle(), 0, SEEK_SET) == 0); // still open
 }
 

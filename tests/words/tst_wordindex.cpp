@@ -1,5 +1,6 @@
 // The search index: look-up, replacement, growth, copies, and batches filed on several threads.
 
+#include "indexdump.h"
 #include "words/wordindex.h"
 
 #include <QTest>
@@ -10,28 +11,6 @@
 
 using vantrel::EntryBatch;
 using vantrel::WordIndex;
-
-namespace {
-
-QString show(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// The whole index as sorted lines "key=word|word".
-QStringList dump(const WordIndex &index)
-{
-    QStringList lines;
-    index.forEachKey([&](std::string_view key, qsizetype) {
-        QStringList words;
-        index.forEachWord(key, [&](std::string_view w) { words.append(show(w)); });
-        lines.append(show(key) + QLatin1Char('=') + words.join(QLatin1Char('|')));
-    });
-    lines.sort();
-    return lines;
-}
-
-} // namespace
 
 class TestWordIndex : public QObject
 {
@@ -64,7 +43,7 @@ void TestWordIndex::basics()
     QVERIFY(!index.find(QStringLiteral("ops")).has_value());
     QVERIFY(!index.find(QStringLiteral("opst ")).has_value());
     QStringList seen;
-    QVERIFY(index.forEachWord("opst", [&](std::string_view w) { seen.append(show(w)); }));
+    QVERIFY(index.forEachWord("opst", [&](std::string_view w) { seen.append(show_utf8(w)); }));
     QCOMPARE(seen.size(), 3);
     QVERIFY(!index.forEachWord("nope", [&](std::string_view) { QFAIL("called for a missing key"); }));
     index.set("\xc3\xa9t\xc3\xa9", {"\xc3\xa9t\xc3\xa9"});
@@ -191,7 +170,7 @@ void TestWordIndex::batches()
     batches.emplace_back(); // an empty batch is no entry
     index.add_batches(batches, threads);
     QCOMPARE(index.size(), expected.size());
-    QCOMPARE(dump(index), dump(expected));
+    QCOMPARE(dump_index(index), dump_index(expected));
     QCOMPARE(*index.find(QStringLiteral("k0")), QStringList{QStringLiteral("14000")});
     // The index grows on as before.
     index.set("new", {"one"});
