@@ -371,7 +371,7 @@ void TestMainWindow::readWords_fifoOpensTheWindowWithTheMessage()
                                            + vantrel::_std_file_name(vantrel::_dict)
                                            + QStringLiteral("\":\nNot a regular file"));
     w.lineEdit->setText(QStringLiteral("stop"));
-    QCOMPARE(listTexts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
+    QCOMPARE(list_texts(w.listWidget), QStringList{QStringLiteral("[nothing found]")});
 }
 
 void TestMainWindow::readWords_outOfMemoryGoesToTheTopLevelHandler()

@@ -17,12 +17,12 @@ namespace {
 
 constexpr qint64 READ_MAX = 15000000;
 
-QString shippedList()
+QString shipped_list()
 {
     return QStringLiteral(VANTREL_SOURCE_DIR "/data/anagramByKey.txt.xz");
 }
 
-QByteArray readAll(const QString &path)
+QByteArray read_all(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -53,8 +53,8 @@ private:
 
 void TestWordList::initTestCase()
 {
-    QVERIFY2(QFile::exists(shippedList()), qPrintable(shippedList()));
-    const vantrel::ReadStatus status = vantrel::read_word_list(shippedList(), m_index, READ_MAX);
+    QVERIFY2(QFile::exists(shipped_list()), qPrintable(shipped_list()));
+    const vantrel::ReadStatus status = vantrel::read_word_list(shipped_list(), m_index, READ_MAX);
     QCOMPARE(status.kind, vantrel::ReadStatus::Ok);
 }
 
@@ -85,7 +85,7 @@ void TestWordList::keysAreSortedLettersOfTheirWords()
 void TestWordList::textStaysUnderReadMax()
 {
     // Decoded independently of the reader; characters are code points, CR LF is one.
-    const QByteArray xz = readAll(shippedList());
+    const QByteArray xz = read_all(shipped_list());
     QVERIFY(!xz.isEmpty());
     lzma_stream strm = LZMA_STREAM_INIT;
     QCOMPARE(lzma_stream_decoder(&strm, UINT64_MAX, LZMA_CONCATENATED), LZMA_OK);
@@ -110,9 +110,9 @@ void TestWordList::textStaysUnderReadMax()
     QVERIFY2(chars < READ_MAX, qPrintable(QString::number(chars)));
     // The reader agrees: one character less than that is already too much.
     vantrel::WordIndex index;
-    QCOMPARE(vantrel::read_word_list(shippedList(), index, chars).kind, vantrel::ReadStatus::Ok);
+    QCOMPARE(vantrel::read_word_list(shipped_list(), index, chars).kind, vantrel::ReadStatus::Ok);
     vantrel::WordIndex index2;
-    QCOMPARE(vantrel::read_word_list(shippedList(), index2, chars - 1).kind, vantrel::ReadStatus::TooLarge);
+    QCOMPARE(vantrel::read_word_list(shipped_list(), index2, chars - 1).kind, vantrel::ReadStatus::TooLarge);
 }
 
 void TestWordList::retains()
@@ -132,7 +132,7 @@ void TestWordList::retains()
 void TestWordList::blocksForParallelDecoding()
 {
     // The stream's index, found through its footer: many blocks, none over 256 KiB of text.
-    const QByteArray xz = readAll(shippedList());
+    const QByteArray xz = read_all(shipped_list());
     QVERIFY(xz.size() > 2 * LZMA_STREAM_HEADER_SIZE);
     const auto *data = reinterpret_cast<const uint8_t *>(xz.constData());
     lzma_stream_flags footer;
