@@ -428,19 +428,18 @@ int main(int argc, char **argv)
     Load last;
     for (int r = 0; r < runs; ++r) {
         double d1 = 0, dn = 0, l = 0;
-        const std::function<void()> steps[3] = {
-            [&] {
-                const auto t0 = Clock::now();
-                if (!decode_one_thread(path.c_str(), textBytes))
-                    d1 = -1;
-                else
-                    d1 = ms_since(t0);
-            },
-            [&] { dn = decode_blocks(path.c_str(), threads); },
-            [&] {
-                last = load(qpath, readMax);
-                l = last.ms;
-            }};
+        const std::function<void()> steps[3] = {[&] {
+                                                    const auto t0 = Clock::now();
+                                                    if (!decode_one_thread(path.c_str(), textBytes))
+                                                        d1 = -1;
+                                                    else
+                                                        d1 = ms_since(t0);
+                                                },
+                                                [&] { dn = decode_blocks(path.c_str(), threads); },
+                                                [&] {
+                                                    last = load(qpath, readMax);
+                                                    l = last.ms;
+                                                }};
         for (int s = 0; s < 3; ++s)
             steps[r % 2 ? 2 - s : s]();
         if (d1 < 0) {
@@ -495,9 +494,8 @@ int main(int argc, char **argv)
             listWidget.addItems(*index.find(key));
             times.values.push_back(ms_since(t0) * 1000.0);
         }
-        print_figures(qPrintable(QStringLiteral("search \"%1\" (%2 words), clear + addItems")
-                                     .arg(key)
-                                     .arg(largestCount)),
+        print_figures(qPrintable(
+                          QStringLiteral("search \"%1\" (%2 words), clear + addItems").arg(key).arg(largestCount)),
                       times, "us");
         if (listWidget.count() != largestCount)
             return 1;

@@ -313,8 +313,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
                 return 0;
         } else {
             // Up to three streams, cut where the payload's first bytes say (anywhere in a line).
-            const std::size_t a = payload.empty() ? 0 : std::size_t(static_cast<unsigned char>(payload[0])) % (payload.size() + 1);
-            const std::size_t b = payload.size() < 2 ? a : std::max(a, std::size_t(static_cast<unsigned char>(payload[1])) * 7 % (payload.size() + 1));
+            const std::size_t a = payload.empty()
+                                      ? 0
+                                      : std::size_t(static_cast<unsigned char>(payload[0])) % (payload.size() + 1);
+            const std::size_t b = payload.size() < 2 ? a
+                                                     : std::max(a, std::size_t(static_cast<unsigned char>(payload[1]))
+                                                                       * 7 % (payload.size() + 1));
             if (!encode_stream(payload.substr(0, a), file) || !encode_stream(payload.substr(a, b - a), file)
                 || !encode_stream(payload.substr(b), file))
                 return 0;
@@ -380,8 +384,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     // An intact file reads the same by blocks as by stream, message included.
     if (byBlocks) {
         if (blockStatus.kind != status.kind || blockStatus.detail != status.detail) {
-            std::fprintf(stderr, "blocks %d (%s), stream %d (%s)\n", int(blockStatus.kind), qPrintable(blockStatus.detail),
-                         int(status.kind), qPrintable(status.detail));
+            std::fprintf(stderr, "blocks %d (%s), stream %d (%s)\n", int(blockStatus.kind),
+                         qPrintable(blockStatus.detail), int(status.kind), qPrintable(status.detail));
             mismatch("block path and stream path");
         }
         if (dump(blockIndex) != expected.entries || blockIndex.size() != index.size())

@@ -29,7 +29,8 @@ constexpr std::uint64_t BLOCK_SIZE = std::uint64_t(256) << 10;
 
 bool is_letters(const std::string &w)
 {
-    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    return !w.empty()
+           && std::all_of(w.begin(), w.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 bool read_file(const char *path, std::string &data)
@@ -191,7 +192,8 @@ int main(int argc, char **argv)
         }
     }
     if (std::rename(temp.c_str(), output.c_str()) != 0) {
-        std::cerr << "vantrel_make_wordlist: cannot rename " << temp << " to " << output << ": " << std::strerror(errno) << '\n';
+        std::cerr << "vantrel_make_wordlist: cannot rename " << temp << " to " << output << ": " << std::strerror(errno)
+                  << '\n';
         std::remove(temp.c_str());
         return 1;
     }

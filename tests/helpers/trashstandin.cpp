@@ -20,8 +20,7 @@ QString install_trash_stand_in(const QString &folder, const QString &record, con
 QStringList recorded_trash_arguments(const QString &record)
 {
     QStringList lines = read_text_file(record).split(u'\n');
-    if (lines.isEmpty() || lines.takeLast() != QString() || lines.isEmpty()
-        || lines.takeFirst().toInt() != lines.size())
+    if (lines.isEmpty() || lines.takeLast() != QString() || lines.isEmpty() || lines.takeFirst().toInt() != lines.size())
         return {QStringLiteral("<unreadable record>")};
     return lines;
 }

@@ -23,10 +23,10 @@ Connection connect_display()
 
 xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name)
 {
-    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()),
-                              nullptr),
-        std::free);
+    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)>
+        reply(xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()),
+                                    nullptr),
+              std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -51,10 +51,8 @@ XWindow xwindow(const QString &name)
         return re.match(out).captured(1).toInt();
     };
     XWindow window;
-    window.id = quint32(QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)"))
-                            .match(out)
-                            .captured(1)
-                            .toUInt(nullptr, 16));
+    window.id = quint32(
+        QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(out).captured(1).toUInt(nullptr, 16));
     window.viewable = out.contains(QStringLiteral("Map State: IsViewable"));
     window.geometry = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
                             number("Height"));

@@ -1,8 +1,8 @@
 // Runs a block under the program's top-level error handler, or start-up steps under the start-up's
 // own, and fails in the way that the first argument names, so that tests can watch the handlers
 // from outside the process.
-#include "startup/errorhandler.h"
 #include "program/program.h"
+#include "startup/errorhandler.h"
 
 #include <QCoreApplication>
 #include <QTimer>

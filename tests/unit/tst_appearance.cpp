@@ -1,10 +1,10 @@
+#include "openwindows.h"
+#include "program/program.h"
+#include "testprogram.h"
 #include "ui/fontcss.h"
 #include "ui/lightDarkStyles.h"
 #include "ui/mainwindow.h"
 #include "ui/simpledialog.h"
-#include "openwindows.h"
-#include "program/program.h"
-#include "testprogram.h"
 #include "xzfixture.h"
 
 #include <QApplication>

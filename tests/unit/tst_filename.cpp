@@ -52,12 +52,12 @@ void TestFileName::environment_data()
     QTest::newRow("plain name") << QStringLiteral("/a/b") << QStringLiteral("/a/b");
     QTest::newRow("$NAME") << QStringLiteral("/x/$VANTREL_T_A/y") << QStringLiteral("/x/alpha/y");
     QTest::newRow("${NAME}") << QStringLiteral("/x/${VANTREL_T_A}y") << QStringLiteral("/x/alphay");
-    QTest::newRow("name ends at a non-word character") << QStringLiteral("$VANTREL_T_A.txt")
-                                                        << QStringLiteral("alpha.txt");
+    QTest::newRow("name ends at a non-word character")
+        << QStringLiteral("$VANTREL_T_A.txt") << QStringLiteral("alpha.txt");
     QTest::newRow("unset variable stays") << QStringLiteral("/x/$VANTREL_T_UNSET/${VANTREL_T_UNSET}")
                                           << QStringLiteral("/x/$VANTREL_T_UNSET/${VANTREL_T_UNSET}");
-    QTest::newRow("inserted value is not expanded again") << QStringLiteral("$VANTREL_T_REF")
-                                                          << QStringLiteral("$VANTREL_T_A");
+    QTest::newRow("inserted value is not expanded again")
+        << QStringLiteral("$VANTREL_T_REF") << QStringLiteral("$VANTREL_T_A");
     QTest::newRow("lone and trailing dollar") << QStringLiteral("a$ b$") << QStringLiteral("a$ b$");
     QTest::newRow("unclosed brace stays") << QStringLiteral("${VANTREL_T_A") << QStringLiteral("${VANTREL_T_A");
 }
@@ -78,7 +78,8 @@ void TestFileName::tilde_data()
     const QString rootHome = QFile::decodeName(root->pw_dir);
     QTest::newRow("~ alone") << QStringLiteral("~") << home;
     QTest::newRow("~/file") << QStringLiteral("~/file") << home + QStringLiteral("/file");
-    QTest::newRow("~user") << QStringLiteral("~%1/x").arg(QFile::decodeName(root->pw_name)) << rootHome + QStringLiteral("/x");
+    QTest::newRow("~user") << QStringLiteral("~%1/x").arg(QFile::decodeName(root->pw_name))
+                           << rootHome + QStringLiteral("/x");
     QTest::newRow("unknown user stays") << QStringLiteral("~no_such_user_vantrel/x")
                                         << QStringLiteral("~no_such_user_vantrel/x");
     QTest::newRow("tilde not at the start") << QStringLiteral("/a/~/b") << QStringLiteral("/a/~/b");

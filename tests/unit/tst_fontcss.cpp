@@ -48,9 +48,9 @@ QFont styled(QFont f, bool bold, bool italic, bool underline, bool strikeOut)
 void TestFontCss::text_data()
 {
     QTest::addColumn<QFont>("font");
-    QTest::addColumn<QString>("family");  // what font.family() must report
-    QTest::addColumn<int>("pointSize");   // what font.pointSize() must report
-    QTest::addColumn<int>("pixelSize");   // what font.pixelSize() must report
+    QTest::addColumn<QString>("family"); // what font.family() must report
+    QTest::addColumn<int>("pointSize");  // what font.pointSize() must report
+    QTest::addColumn<int>("pixelSize");  // what font.pixelSize() must report
     QTest::addColumn<QString>("expected");
 
     const QString helvetica = QStringLiteral("Helvetica");
@@ -67,11 +67,11 @@ void TestFontCss::text_data()
     QTest::newRow("family empty: no family declaration")
         << font(QString(), 12) << QString() << 12 << -1
         << QStringLiteral("font-size: 12pt; font-weight: normal; font-style: normal");
-    QTest::newRow("family with blanks, unchanged") << font(QStringLiteral("Times New Roman"), 11)
-        << QStringLiteral("Times New Roman") << 11 << -1
+    QTest::newRow("family with blanks, unchanged")
+        << font(QStringLiteral("Times New Roman"), 11) << QStringLiteral("Times New Roman") << 11 << -1
         << QStringLiteral("font-family: 'Times New Roman'; font-size: 11pt; font-weight: normal; font-style: normal");
-    QTest::newRow("family with hex digits, unchanged") << font(QStringLiteral("Deja 4B"), 11)
-        << QStringLiteral("Deja 4B") << 11 << -1
+    QTest::newRow("family with hex digits, unchanged")
+        << font(QStringLiteral("Deja 4B"), 11) << QStringLiteral("Deja 4B") << 11 << -1
         << QStringLiteral("font-family: 'Deja 4B'; font-size: 11pt; font-weight: normal; font-style: normal");
 
     // Quotes and backslashes escaped, so that the sheet stays valid and names the family as given.
@@ -91,65 +91,79 @@ void TestFontCss::text_data()
     quotedRow("a trailing backslash", QStringLiteral(R"(Trail\)"), QStringLiteral(R"(Trail\\)"));
 
     // Size
-    QTest::newRow("point size 1") << font(helvetica, 1) << helvetica << 1 << -1
+    QTest::newRow("point size 1")
+        << font(helvetica, 1) << helvetica << 1 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 1pt; font-weight: normal; font-style: normal");
-    QTest::newRow("point size 72") << font(helvetica, 72) << helvetica << 72 << -1
+    QTest::newRow("point size 72")
+        << font(helvetica, 72) << helvetica << 72 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 72pt; font-weight: normal; font-style: normal");
     QTest::newRow("fractional point size 10.4: the whole number pointSize() gives")
         << font(helvetica, 10.4) << helvetica << 10 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 10pt; font-weight: normal; font-style: normal");
-    QTest::newRow("fractional point size 10.5 rounds to 11") << font(helvetica, 10.5) << helvetica << 11 << -1
+    QTest::newRow("fractional point size 10.5 rounds to 11")
+        << font(helvetica, 10.5) << helvetica << 11 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 11pt; font-weight: normal; font-style: normal");
-    QTest::newRow("pixel size 16 (point size -1)") << font(helvetica, -1, 16) << helvetica << -1 << 16
+    QTest::newRow("pixel size 16 (point size -1)")
+        << font(helvetica, -1, 16) << helvetica << -1 << 16
         << QStringLiteral("font-family: 'Helvetica'; font-size: 16px; font-weight: normal; font-style: normal");
-    QTest::newRow("pixel size set after a point size replaces it") << font(helvetica, 14, 20) << helvetica << -1 << 20
+    QTest::newRow("pixel size set after a point size replaces it")
+        << font(helvetica, 14, 20) << helvetica << -1 << 20
         << QStringLiteral("font-family: 'Helvetica'; font-size: 20px; font-weight: normal; font-style: normal");
-    QTest::newRow("pixel size, family empty") << font(QString(), -1, 16) << QString() << -1 << 16
+    QTest::newRow("pixel size, family empty")
+        << font(QString(), -1, 16) << QString() << -1 << 16
         << QStringLiteral("font-size: 16px; font-weight: normal; font-style: normal");
-    QTest::newRow("neither size (both -1): family straight to weight") << font(helvetica) << helvetica << -1 << -1
+    QTest::newRow("neither size (both -1): family straight to weight")
+        << font(helvetica) << helvetica << -1 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-weight: normal; font-style: normal");
-    QTest::newRow("neither size nor family: begins with weight") << QFont() << QString() << -1 << -1
-        << QStringLiteral("font-weight: normal; font-style: normal");
-    QTest::newRow("point size 0.4 gives pointSize 0, pixel size -1: no size") << font(helvetica, 0.4) << helvetica
-        << 0 << -1 << QStringLiteral("font-family: 'Helvetica'; font-weight: normal; font-style: normal");
-    QTest::newRow("neither size, everything else set") << styled(QFont(), true, true, true, true) << QString()
-        << -1 << -1
+    QTest::newRow("neither size nor family: begins with weight")
+        << QFont() << QString() << -1 << -1 << QStringLiteral("font-weight: normal; font-style: normal");
+    QTest::newRow("point size 0.4 gives pointSize 0, pixel size -1: no size")
+        << font(helvetica, 0.4) << helvetica << 0 << -1
+        << QStringLiteral("font-family: 'Helvetica'; font-weight: normal; font-style: normal");
+    QTest::newRow("neither size, everything else set")
+        << styled(QFont(), true, true, true, true) << QString() << -1 << -1
         << QStringLiteral("font-weight: bold; font-style: italic; text-decoration: underline line-through");
 
     // Weight and style
     QTest::newRow("bold") << styled(font(helvetica, 14), true, false, false, false) << helvetica << 14 << -1
-        << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: bold; font-style: normal");
-    QTest::newRow("italic") << styled(font(helvetica, 14), false, true, false, false) << helvetica << 14 << -1
+                          << QStringLiteral(
+                                 "font-family: 'Helvetica'; font-size: 14pt; font-weight: bold; font-style: normal");
+    QTest::newRow("italic")
+        << styled(font(helvetica, 14), false, true, false, false) << helvetica << 14 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: normal; font-style: italic");
     {
         QFont demi = font(helvetica, 14);
         demi.setWeight(QFont::DemiBold); // QFont::bold() is true above Medium
-        QTest::newRow("demi-bold counts as bold") << demi << helvetica << 14 << -1
+        QTest::newRow("demi-bold counts as bold")
+            << demi << helvetica << 14 << -1
             << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: bold; font-style: normal");
         QFont medium = font(helvetica, 14);
         medium.setWeight(QFont::Medium);
-        QTest::newRow("medium counts as normal") << medium << helvetica << 14 << -1
+        QTest::newRow("medium counts as normal")
+            << medium << helvetica << 14 << -1
             << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: normal; font-style: normal");
         QFont oblique = font(helvetica, 14);
         oblique.setStyle(QFont::StyleOblique); // QFont::italic() is true for any style but normal
-        QTest::newRow("oblique counts as italic") << oblique << helvetica << 14 << -1
+        QTest::newRow("oblique counts as italic")
+            << oblique << helvetica << 14 << -1
             << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: normal; font-style: italic");
     }
 
     // Decoration
-    QTest::newRow("underline alone") << styled(font(helvetica, 14), false, false, true, false) << helvetica << 14 << -1
+    QTest::newRow("underline alone")
+        << styled(font(helvetica, 14), false, false, true, false) << helvetica << 14 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: normal; font-style: normal; "
                           "text-decoration: underline");
-    QTest::newRow("line-through alone") << styled(font(helvetica, 14), false, false, false, true) << helvetica << 14
-        << -1
+    QTest::newRow("line-through alone")
+        << styled(font(helvetica, 14), false, false, false, true) << helvetica << 14 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: normal; font-style: normal; "
                           "text-decoration: line-through");
-    QTest::newRow("underline and line-through") << styled(font(helvetica, 14), false, false, true, true) << helvetica
-        << 14 << -1
+    QTest::newRow("underline and line-through")
+        << styled(font(helvetica, 14), false, false, true, true) << helvetica << 14 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 14pt; font-weight: normal; font-style: normal; "
                           "text-decoration: underline line-through");
-    QTest::newRow("bold italic, no decoration") << styled(font(helvetica, 9), true, true, false, false) << helvetica
-        << 9 << -1
+    QTest::newRow("bold italic, no decoration")
+        << styled(font(helvetica, 9), true, true, false, false) << helvetica << 9 << -1
         << QStringLiteral("font-family: 'Helvetica'; font-size: 9pt; font-weight: bold; font-style: italic");
 }
 

@@ -45,7 +45,7 @@ public slots:
 };
 
 // One member of the form, reached from the form: the tables' way to name a member.
-using Member = QObject *(*) (const Ui_MainWindow &);
+using Member = QObject *(*)(const Ui_MainWindow &);
 
 template<auto M>
 QObject *member(const Ui_MainWindow &ui)
@@ -197,8 +197,7 @@ void TestForm::widgetTree()
     }
 
     // The widget children of the central widget, in order of creation.
-    const QList<QWidget *> children =
-        m_ui.centralwidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> children = m_ui.centralwidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     QCOMPARE(children.size(), 3);
     QCOMPARE(children.at(0), m_ui.comboBox);
     QCOMPARE(children.at(1), m_ui.listWidget);
@@ -247,10 +246,11 @@ void TestForm::childrenTakeTheWindowsPalette()
     QVERIFY(!m_ui.centralwidget->testAttribute(Qt::WA_SetPalette));
 
     QVERIFY(m_ui.comboBox->lineEdit());
-    const QList<QWidget *> widgets{m_ui.centralwidget, m_ui.comboBox, m_ui.comboBox->lineEdit(),
-                                   m_ui.listWidget, m_ui.listWidget->viewport(), m_ui.helpButton};
+    const QList<QWidget *> widgets{m_ui.centralwidget,          m_ui.comboBox,
+                                   m_ui.comboBox->lineEdit(),   m_ui.listWidget,
+                                   m_ui.listWidget->viewport(), m_ui.helpButton};
     const QList<QPalette::ColorRole> roles{QPalette::Window, QPalette::WindowText, QPalette::Base,
-                                           QPalette::Text, QPalette::Button, QPalette::Highlight};
+                                           QPalette::Text,   QPalette::Button,     QPalette::Highlight};
     for (QWidget *widget : widgets) {
         for (QPalette::ColorRole role : roles) {
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -258,8 +258,7 @@ void TestForm::childrenTakeTheWindowsPalette()
             }
         }
     }
-    QCOMPARE(m_ui.comboBox->lineEdit()->palette().color(QPalette::Active, QPalette::Window),
-             QColor(213, 210, 201, 255));
+    QCOMPARE(m_ui.comboBox->lineEdit()->palette().color(QPalette::Active, QPalette::Window), QColor(213, 210, 201, 255));
 }
 
 void TestForm::comboBox()
@@ -394,9 +393,8 @@ void TestForm::texts()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Vantrel"));
     QCOMPARE(m_ui.actionAbout->text(), QStringLiteral("About"));
     QCOMPARE(m_ui.comboBox->toolTip(), QStringLiteral("Type letters here"));
-    QCOMPARE(m_ui.listWidget->toolTip(),
-             QStringLiteral("Words made from your letters show up here.\n"
-                            "Double-click a word to copy it to the clipboard."));
+    QCOMPARE(m_ui.listWidget->toolTip(), QStringLiteral("Words made from your letters show up here.\n"
+                                                        "Double-click a word to copy it to the clipboard."));
     QCOMPARE(m_ui.helpButton->statusTip(), QStringLiteral("Click for help"));
     QCOMPARE(m_ui.helpButton->text(), QStringLiteral("Help"));
 
@@ -469,8 +467,8 @@ void TestForm::connectSlotsByNameConnectsNothing()
     QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
-    QVERIFY(ui.statusbar->currentMessage().isEmpty() ||
-            ui.statusbar->currentMessage() == QStringLiteral("Click for help"));
+    QVERIFY(ui.statusbar->currentMessage().isEmpty()
+            || ui.statusbar->currentMessage() == QStringLiteral("Click for help"));
     QCOMPARE(ui.listWidget->count(), 1);
 }
 

@@ -1,13 +1,13 @@
 // The help dialog, the About box and the first-start help through the real MainWindow.
-#include "program/helptext.h"
-#include "ui/mainwindow.h"
 #include "modalcatcher.h"
 #include "openwindows.h"
-#include "ui/placement.h"
+#include "program/helptext.h"
 #include "program/program.h"
-#include "ui/simpledialog.h"
 #include "startup/startup.h"
 #include "testprogram.h"
+#include "ui/mainwindow.h"
+#include "ui/placement.h"
+#include "ui/simpledialog.h"
 #include "xzfixture.h"
 
 #include <QApplication>
@@ -118,7 +118,7 @@ void TestHelp::help_hidden_showsBesideWindow_data()
 {
     QTest::addColumn<QPoint>("windowPos");
     QTest::addColumn<QString>("via");
-    QTest::addColumn<int>("side"); // 1: right of the window, -1: left of it
+    QTest::addColumn<int>("side");     // 1: right of the window, -1: left of it
     QTest::addColumn<bool>("movedUp"); // the frame ends one row above the area's last row
     // The help dialog (about 290 x 380) is wider than what a window 350 pixels short of the
     // area's right edge leaves, and taller than what is left below the middle of a window

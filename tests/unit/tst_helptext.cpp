@@ -77,12 +77,16 @@ void TestHelpText::help_specialLines_data()
     QTest::newRow("17: two blanks") << 17
                                     << u8("start a new anagram.  This also places the letters in the dropdown list");
     QTest::newRow("21: two blanks") << 21 << u8("Try typing <em>senators</em> for an interesting anagram.  Also try");
-    QTest::newRow("28: arrow and no-break space")
-        << 28 << u8("<code>Edit\xe2\x86\x92" "Change\xc2\xa0" "Font...</code> and select an application-wide font");
+    QTest::newRow("28: arrow and no-break space") << 28
+                                                  << u8("<code>Edit\xe2\x86\x92"
+                                                        "Change\xc2\xa0"
+                                                        "Font...</code> and select an application-wide font");
     QTest::newRow("36: log file in quotes")
         << 36 << u8("<p>If an error occurs it is logged in file<br><code>\"/home/tester/Vantrel.log\"</code>.</p>");
-    QTest::newRow("40: arrow and no-break space")
-        << 40 << u8("<code>Help\xe2\x86\x92" "Uninstall\xc2\xa0" "Vantrel...</code> and answer two questions.");
+    QTest::newRow("40: arrow and no-break space") << 40
+                                                  << u8("<code>Help\xe2\x86\x92"
+                                                        "Uninstall\xc2\xa0"
+                                                        "Vantrel...</code> and answer two questions.");
 }
 
 void TestHelpText::help_specialLines()
@@ -192,23 +196,22 @@ void TestHelpText::help_valuesInsertedUnchanged()
     QCOMPARE(lines.size(), 46);
     QCOMPARE(lines.at(5), u8(" \t<title>") + name + u8(" Help</title>"));
     QCOMPARE(lines.at(8), u8("<h2>") + name + u8(" Help</h2>"));
-    QCOMPARE(lines.at(9), name + u8(" is an anagram finder and jumble solver. ") + name
-                              + u8(" knows about 527,000 words."));
+    QCOMPARE(lines.at(9),
+             name + u8(" is an anagram finder and jumble solver. ") + name + u8(" knows about 527,000 words."));
     QCOMPARE(lines.at(10), name + u8(" won't solve multi-word anagrams or jumbles."));
     QCOMPARE(lines.at(12), u8("Type letters into ") + name + u8(" and a list of all words formed from those letters"));
     QCOMPARE(lines.at(13), u8("will show up in a list. ") + name + u8(" accepts only letters."));
     QCOMPARE(lines.at(26), u8("To select a font for ") + name + u8(" to use, click menu item"));
     QCOMPARE(lines.at(29), name + u8(" runs. (<code>Change Font</code> was moved to the <code>Edit</code>"));
-    QCOMPARE(lines.at(35), u8("<p>If an error occurs it is logged in file<br><code>\"") + log
-                               + u8("\"</code>.</p>"));
+    QCOMPARE(lines.at(35), u8("<p>If an error occurs it is logged in file<br><code>\"") + log + u8("\"</code>.</p>"));
     QCOMPARE(lines.at(37), u8("<h3>Uninstalling ") + name + u8("</h3>"));
     QCOMPARE(lines.at(38), u8("<p>To uninstall ") + name + u8(" click menu item"));
-    QCOMPARE(lines.at(39), u8("<code>Help\xe2\x86\x92Uninstall\xc2\xa0") + name
-                               + u8("...</code> and answer two questions."));
+    QCOMPARE(lines.at(39),
+             u8("<code>Help\xe2\x86\x92Uninstall\xc2\xa0") + name + u8("...</code> and answer two questions."));
     // Nowhere else: the fixed lines are independent of the values.
     const QStringList plain = lines_of(make_help_text(QStringLiteral("Vantrel"), u8(LOG)));
-    for (int i : {0, 1, 2, 3, 4, 6, 7, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 30, 31, 32,
-                  33, 34, 36, 40, 41, 42, 44, 45})
+    for (int i : {0,  1,  2,  3,  4,  6,  7,  11, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                  23, 24, 25, 27, 28, 30, 31, 32, 33, 34, 36, 40, 41, 42, 44, 45})
         QCOMPARE(lines.at(i), plain.at(i));
 }
 
@@ -218,13 +221,13 @@ void TestHelpText::about_sampleValues()
                                          QStringLiteral("6.3"), QStringLiteral("2026/12/19"),
                                          QStringLiteral("Vantrel Developers"),
                                          QStringLiteral("<a href=\"https://vantrel.example\">vantrel.example</a>"));
-    QCOMPARE(text,
-             u8("Vantrel is by Vantrel Developers.<br>\n"
-                "Email: <a href=\"mailto:vantrel@vantrel.example?subject=Vantrel%20" "6.3\">"
-                "vantrel@vantrel.example</a><br>\n"
-                "Version: 6.3<br>\n"
-                "Date: 2026/12/19<br>\n"
-                "Updates: <a href=\"https://vantrel.example\">vantrel.example</a><br>\n"));
+    QCOMPARE(text, u8("Vantrel is by Vantrel Developers.<br>\n"
+                      "Email: <a href=\"mailto:vantrel@vantrel.example?subject=Vantrel%20"
+                      "6.3\">"
+                      "vantrel@vantrel.example</a><br>\n"
+                      "Version: 6.3<br>\n"
+                      "Date: 2026/12/19<br>\n"
+                      "Updates: <a href=\"https://vantrel.example\">vantrel.example</a><br>\n"));
     QVERIFY(text.endsWith(QStringLiteral("<br>\n")));
     QCOMPARE(text.count(u'\n'), 5);
 }
@@ -234,12 +237,11 @@ void TestHelpText::about_valuesNotReinterpreted()
     // "%" and "{n}" inside values stay as they are; nothing is escaped.
     const QString text = make_about_text(QStringLiteral("{1}%1"), QStringLiteral("a%2@b"), QStringLiteral("{0}"),
                                          QStringLiteral("%3"), QStringLiteral("<i>{5}</i>"), QStringLiteral("{4}%%"));
-    QCOMPARE(text,
-             u8("{1}%1 is by <i>{5}</i>.<br>\n"
-                "Email: <a href=\"mailto:a%2@b?subject={1}%1%20{0}\">a%2@b</a><br>\n"
-                "Version: {0}<br>\n"
-                "Date: %3<br>\n"
-                "Updates: {4}%%<br>\n"));
+    QCOMPARE(text, u8("{1}%1 is by <i>{5}</i>.<br>\n"
+                      "Email: <a href=\"mailto:a%2@b?subject={1}%1%20{0}\">a%2@b</a><br>\n"
+                      "Version: {0}<br>\n"
+                      "Date: %3<br>\n"
+                      "Updates: {4}%%<br>\n"));
     // Empty values leave the template's frame.
     QCOMPARE(make_about_text(QString(), QString(), QString(), QString(), QString(), QString()),
              u8(" is by .<br>\nEmail: <a href=\"mailto:?subject=%20\"></a><br>\nVersion: <br>\nDate: <br>\n"
@@ -265,7 +267,9 @@ void TestHelpText::write_utf8AndPrefixReplaced()
     QVERIFY(bytes.contains("x/Users/&lt;your name&gt;/y /Users/&lt;your name&gt;/\n"));
     QVERIFY(!bytes.contains("/Users/vantrel/"));
     // UTF-8 bytes of the arrows and no-break spaces, line feeds unchanged, no byte-order mark.
-    QVERIFY(bytes.contains("<code>Edit\xe2\x86\x92" "Change\xc2\xa0" "Font...</code>"));
+    QVERIFY(bytes.contains("<code>Edit\xe2\x86\x92"
+                           "Change\xc2\xa0"
+                           "Font...</code>"));
     QVERIFY(bytes.startsWith("<!DOCTYPE html>\n\n<html"));
     QVERIFY(!bytes.contains('\r'));
 }

@@ -20,12 +20,13 @@ void TestIdentification::parse_data()
     QTest::addColumn<QString>("release");
     QTest::addColumn<QString>("date");
 
-    QTest::newRow("tagged release")
-        << QStringLiteral("$Id: Vantrel.cpp,v 6.3 2026/12/19 00:00:00 vantrel Exp $ $Name: release6dot3 $")
-        << QStringLiteral("Vantrel") << QStringLiteral("6.3") << QStringLiteral("2026-12-19");
+    QTest::newRow("tagged release") << QStringLiteral(
+        "$Id: Vantrel.cpp,v 6.3 2026/12/19 00:00:00 vantrel Exp $ $Name: release6dot3 $")
+                                    << QStringLiteral("Vantrel") << QStringLiteral("6.3")
+                                    << QStringLiteral("2026-12-19");
     QTest::newRow("no release tag: the revision")
-        << QStringLiteral("$Id: Vantrel.cpp,v 1.42 2026/01/02 10:11:12 dev Exp $ $Name: $")
-        << QStringLiteral("Vantrel") << QStringLiteral("1.42") << QStringLiteral("2026-01-02");
+        << QStringLiteral("$Id: Vantrel.cpp,v 1.42 2026/01/02 10:11:12 dev Exp $ $Name: $") << QStringLiteral("Vantrel")
+        << QStringLiteral("1.42") << QStringLiteral("2026-01-02");
     QTest::newRow("upper-case tag gives the same version")
         << QStringLiteral("$Id: Vantrel.cpp,v 6.3 2026/12/19 00:00:00 vantrel Exp $ $Name: RELEASE6DOT3 $")
         << QStringLiteral("Vantrel") << QStringLiteral("6.3") << QStringLiteral("2026-12-19");

@@ -1,10 +1,10 @@
-#include "platform/filename.h"
-#include "ui/mainwindow.h"
 #include "modalcatcher.h"
 #include "openwindows.h"
-#include "ui/placement.h"
+#include "platform/filename.h"
 #include "program/program.h"
 #include "testprogram.h"
+#include "ui/mainwindow.h"
+#include "ui/placement.h"
 #include "words/wordlines.h"
 #include "xzfixture.h"
 
@@ -155,16 +155,16 @@ void TestMainWindow::search_data()
     QTest::addColumn<QStringList>("results");
     QTest::newRow("words in the entry's order")
         << QStringLiteral("stop")
-        << QStringList{QStringLiteral("stop"), QStringLiteral("pots"), QStringLiteral("tops"), QStringLiteral("opts"),
-                       QStringLiteral("post"), QStringLiteral("spot")};
+        << QStringList{QStringLiteral("stop"), QStringLiteral("pots"), QStringLiteral("tops"),
+                       QStringLiteral("opts"), QStringLiteral("post"), QStringLiteral("spot")};
     QTest::newRow("upper case finds the same words") << QStringLiteral("SiLeNt")
-                                                    << QStringList{QStringLiteral("listen"), QStringLiteral("silent"),
-                                                                   QStringLiteral("enlist"), QStringLiteral("tinsel")};
-    QTest::newRow("letters in any order") << QStringLiteral("noe")
-                                          << QStringList{QStringLiteral("one"), QStringLiteral("eon")};
+                                                     << QStringList{QStringLiteral("listen"), QStringLiteral("silent"),
+                                                                    QStringLiteral("enlist"), QStringLiteral("tinsel")};
+    QTest::newRow("letters in any order")
+        << QStringLiteral("noe") << QStringList{QStringLiteral("one"), QStringLiteral("eon")};
     QTest::newRow("unknown letters") << QStringLiteral("xyz") << QStringList{QStringLiteral("[nothing found]")};
-    QTest::newRow("a part of a key finds nothing") << QStringLiteral("sto")
-                                                   << QStringList{QStringLiteral("[nothing found]")};
+    QTest::newRow("a part of a key finds nothing")
+        << QStringLiteral("sto") << QStringList{QStringLiteral("[nothing found]")};
     QTest::newRow("empty letters") << QString() << QStringList{QStringLiteral("[nothing found]")};
     QTest::newRow("an entry without words leaves the list empty") << QStringLiteral("cab") << QStringList();
 }
@@ -283,7 +283,7 @@ void TestMainWindow::showError_fifoAsLog_boxStillShown()
 
 void TestMainWindow::readWords_failures_data()
 {
-    QTest::addColumn<QByteArray>("xzText"); // written as xz when not null
+    QTest::addColumn<QByteArray>("xzText");   // written as xz when not null
     QTest::addColumn<QByteArray>("rawBytes"); // written as they are otherwise
     QTest::addColumn<QString>("messageStart");
     QTest::addColumn<QStringList>("stopResults");
@@ -295,16 +295,15 @@ void TestMainWindow::readWords_failures_data()
     QTest::newRow("not xz") << QByteArray() << QByteArray("opst:stop\n") << prefix << none;
     QTest::newRow("malformed line keeps the entries above")
         << QByteArray("opst:stop\nno colon here\neno:one\n") << QByteArray() << prefix << stop;
-    QTest::newRow("bytes that are not UTF-8")
-        << QByteArray("opst:stop\nab\xff:x\n") << QByteArray() << prefix << stop;
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("opst:stop\nab\xff:x\n") << QByteArray() << prefix << stop;
     QByteArray cut = xz_compress(QByteArray("opst:stop\n").repeated(20000) + "eno:one\n");
     cut.chop(cut.size() / 2);
     QTest::newRow("truncated xz keeps the entries decoded before the cut") << QByteArray() << cut << prefix << stop;
     // One character more than the reader takes: the last line is not entered.
     QByteArray tooLarge = QByteArray("opst:stop\n").repeated(int(vantrel::READ_MAX / 10));
     tooLarge += "eno:one\n";
-    QTest::newRow("text longer than the limit") << tooLarge << QByteArray() << QStringLiteral("<b>Error:</b><br>\"")
-                                                << stop;
+    QTest::newRow("text longer than the limit")
+        << tooLarge << QByteArray() << QStringLiteral("<b>Error:</b><br>\"") << stop;
 }
 
 void TestMainWindow::readWords_failures()
@@ -421,8 +420,7 @@ void TestMainWindow::readWords_throughLinksOpensAndNamesTarget_data()
     QTest::newRow("good list, environment reference and linked folder")
         << QStringLiteral("$VANTREL_TEST_WORDS/linked/list.txt.xz") << good << true;
     QTest::newRow("damaged list, linked file") << QStringLiteral("{dir}/list-link.xz") << damaged << false;
-    QTest::newRow("missing list, linked folder") << QStringLiteral("{dir}/linked/list.txt.xz") << QByteArray()
-                                                 << false;
+    QTest::newRow("missing list, linked folder") << QStringLiteral("{dir}/linked/list.txt.xz") << QByteArray() << false;
 }
 
 void TestMainWindow::readWords_throughLinksOpensAndNamesTarget()
@@ -451,7 +449,8 @@ void TestMainWindow::readWords_throughLinksOpensAndNamesTarget()
         QCOMPARE(list_texts(w.listWidget).size(), 6);
     } else {
         QCOMPARE(catcher.boxes.size(), 1);
-        const QString start = QStringLiteral("<b>Error:</b><br>Cannot open/read file \"") + target + QStringLiteral("\":\n");
+        const QString start = QStringLiteral("<b>Error:</b><br>Cannot open/read file \"") + target
+                              + QStringLiteral("\":\n");
         QVERIFY2(catcher.boxes.at(0).text.startsWith(start), qPrintable(catcher.boxes.at(0).text));
         QVERIFY(read_text_file(m_log).contains(QLatin1String("Vantrel: Cannot open/read file \"") + target + u'"'));
     }

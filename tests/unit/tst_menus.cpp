@@ -1,10 +1,10 @@
-#include "ui/mainwindow.h"
 #include "modalcatcher.h"
 #include "openwindows.h"
-#include "program/program.h"
-#include "ui/simpledialog.h"
-#include "testprogram.h"
 #include "platform/uninstall.h"
+#include "program/program.h"
+#include "testprogram.h"
+#include "ui/mainwindow.h"
+#include "ui/simpledialog.h"
 #include "xzfixture.h"
 
 #include <QAction>
@@ -137,26 +137,32 @@ void TestMenus::actions_data()
     QTest::addColumn<QString>("toolTip"); // null: none set
 
     const QKeySequence none;
-    QTest::newRow("copy") << "copy_act" << "&Copy" << QKeySequence(QStringLiteral("Ctrl+C"))
+    QTest::newRow("copy") << "copy_act"
+                          << "&Copy" << QKeySequence(QStringLiteral("Ctrl+C"))
                           << "Copy the selected items in the list to the clipboard"
                           << "Copy the selected items in\nthe list to the clipboard";
-    QTest::newRow("paste") << "paste_lineEdit_act" << "Paste" << QKeySequence(QStringLiteral("Ctrl+V"))
-                           << "Paste the clipboard contents" << "Paste the clipboard contents";
-    QTest::newRow("clear history") << "clear_history_act" << "Clear History" << none
-                                   << "Clear the user's past & current entries" << QString();
-    QTest::newRow("font") << "font_act" << "Change Fon&t..." << QKeySequence(QStringLiteral("Ctrl+T"))
+    QTest::newRow("paste") << "paste_lineEdit_act"
+                           << "Paste" << QKeySequence(QStringLiteral("Ctrl+V")) << "Paste the clipboard contents"
+                           << "Paste the clipboard contents";
+    QTest::newRow("clear history") << "clear_history_act"
+                                   << "Clear History" << none << "Clear the user's past & current entries" << QString();
+    QTest::newRow("font") << "font_act"
+                          << "Change Fon&t..." << QKeySequence(QStringLiteral("Ctrl+T"))
                           << "Set a font family, style and point size" << QString();
-    QTest::newRow("help") << "help_act" << "&Help" << QKeySequence(Qt::Key_Help) << "Show Vantrel's Help box"
-                          << QString();
-    QTest::newRow("about: no shortcut") << "about_act" << "&About Vantrel" << none << "Show Vantrel's About box"
-                                        << QString();
-    QTest::newRow("about Qt") << "about_qt_act" << "About &Qt" << none << "Show the Qt library's About box"
-                              << QString();
-    QTest::newRow("defaults") << "default_settings_act" << "Set Vantrel settings to factory defaults. . ." << none
-                              << "Set to defaults" << "set to defaults";
-    QTest::newRow("uninstall") << "uninstall_qt_act" << "Uninstall Vantrel. . ." << none << "Uninstall Vantrel"
+    QTest::newRow("help") << "help_act"
+                          << "&Help" << QKeySequence(Qt::Key_Help) << "Show Vantrel's Help box" << QString();
+    QTest::newRow("about: no shortcut") << "about_act"
+                                        << "&About Vantrel" << none << "Show Vantrel's About box" << QString();
+    QTest::newRow("about Qt") << "about_qt_act"
+                              << "About &Qt" << none << "Show the Qt library's About box" << QString();
+    QTest::newRow("defaults") << "default_settings_act"
+                              << "Set Vantrel settings to factory defaults. . ." << none << "Set to defaults"
+                              << "set to defaults";
+    QTest::newRow("uninstall") << "uninstall_qt_act"
+                               << "Uninstall Vantrel. . ." << none << "Uninstall Vantrel"
                                << "Uninstall Vantrel";
-    QTest::newRow("context copy") << "context_copy_act" << "Copy" << none << QString() << QString();
+    QTest::newRow("context copy") << "context_copy_act"
+                                  << "Copy" << none << QString() << QString();
     QTest::newRow("separator") << "menu_separator_act" << QString() << none << QString() << QString();
 }
 
@@ -192,8 +198,7 @@ void TestMenus::shortcuts_unambiguous()
             owners[k] << a->text();
     }
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
-        QVERIFY2(it.value().size() == 1,
-                 qPrintable(it.key().toString() + QStringLiteral(": ") + it.value().join(u',')));
+        QVERIFY2(it.value().size() == 1, qPrintable(it.key().toString() + QStringLiteral(": ") + it.value().join(u',')));
     QCOMPARE(owners.value(QKeySequence(QStringLiteral("Ctrl+T"))), QStringList{QStringLiteral("Change Fon&t...")});
 }
 
@@ -342,8 +347,8 @@ void TestMenus::questions_askedAndNoChangesNothing_data()
 {
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("question");
-    QTest::newRow("factory defaults")
-        << "default_settings_act" << "Do you want to change all Vantrel settings to their factory default values?";
+    QTest::newRow("factory defaults") << "default_settings_act"
+                                      << "Do you want to change all Vantrel settings to their factory default values?";
     QTest::newRow("uninstall") << "uninstall_qt_act" << vantrel::uninstall_question_text(QStringLiteral("Vantrel"));
 }
 

@@ -19,29 +19,41 @@ struct Entry
 // The form palette: rows are the roles in QPalette::ColorRole order, columns the groups.
 const QList<Entry> &table()
 {
-    static const QList<Entry> entries{
+    static const QList<Entry> entries
+    {
         {QPalette::WindowText, "WindowText", QColor(0, 0, 0, 216), QColor(0, 0, 0, 216), QColor(0, 0, 0, 193)},
-        {QPalette::Button, "Button", QColor(246, 246, 246, 255), QColor(246, 246, 246, 255), QColor(246, 246, 246, 255)},
-        {QPalette::Light, "Light", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
-        {QPalette::Midlight, "Midlight", QColor(250, 250, 250, 255), QColor(250, 250, 250, 255), QColor(250, 250, 250, 255)},
-        {QPalette::Dark, "Dark", QColor(191, 191, 191, 255), QColor(191, 191, 191, 255), QColor(191, 191, 191, 255)},
-        {QPalette::Mid, "Mid", QColor(176, 176, 176, 255), QColor(176, 176, 176, 255), QColor(176, 176, 176, 255)},
-        {QPalette::Text, "Text", QColor(0, 0, 0, 216), QColor(0, 0, 0, 216), QColor(0, 0, 0, 193)},
-        {QPalette::BrightText, "BrightText", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
-        {QPalette::ButtonText, "ButtonText", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(154, 154, 154, 255)},
-        {QPalette::Base, "Base", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255), QColor(213, 210, 201, 255)},
-        {QPalette::Window, "Window", QColor(213, 210, 201, 255), QColor(246, 246, 246, 255), QColor(213, 210, 201, 255)},
-        {QPalette::Shadow, "Shadow", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(0, 0, 0, 255)},
-        {QPalette::Highlight, "Highlight", QColor(164, 184, 241, 255), QColor(212, 212, 212, 255), QColor(212, 212, 212, 255)},
-        {QPalette::HighlightedText, "HighlightedText", QColor(0, 0, 0, 216), QColor(0, 0, 0, 216), QColor(0, 0, 0, 193)},
-        {QPalette::Link, "Link", QColor(9, 79, 209, 255), QColor(0, 0, 255, 255), QColor(0, 0, 255, 255)},
-        {QPalette::LinkVisited, "LinkVisited", QColor(255, 0, 255, 255), QColor(255, 0, 255, 255), QColor(255, 0, 255, 255)},
-        {QPalette::AlternateBase, "AlternateBase", QColor(250, 250, 250, 255), QColor(250, 250, 250, 255), QColor(250, 250, 250, 255)},
-        {QPalette::ToolTipBase, "ToolTipBase", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255), QColor(255, 255, 255, 255)},
-        {QPalette::ToolTipText, "ToolTipText", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(0, 0, 0, 255)},
-        {QPalette::PlaceholderText, "PlaceholderText", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(0, 0, 0, 255)},
+            {QPalette::Button, "Button", QColor(246, 246, 246, 255), QColor(246, 246, 246, 255),
+             QColor(246, 246, 246, 255)},
+            {QPalette::Light, "Light", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255),
+             QColor(255, 255, 255, 255)},
+            {QPalette::Midlight, "Midlight", QColor(250, 250, 250, 255), QColor(250, 250, 250, 255),
+             QColor(250, 250, 250, 255)},
+            {QPalette::Dark, "Dark", QColor(191, 191, 191, 255), QColor(191, 191, 191, 255), QColor(191, 191, 191, 255)},
+            {QPalette::Mid, "Mid", QColor(176, 176, 176, 255), QColor(176, 176, 176, 255), QColor(176, 176, 176, 255)},
+            {QPalette::Text, "Text", QColor(0, 0, 0, 216), QColor(0, 0, 0, 216), QColor(0, 0, 0, 193)},
+            {QPalette::BrightText, "BrightText", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255),
+             QColor(255, 255, 255, 255)},
+            {QPalette::ButtonText, "ButtonText", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(154, 154, 154, 255)},
+            {QPalette::Base, "Base", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255), QColor(213, 210, 201, 255)},
+            {QPalette::Window, "Window", QColor(213, 210, 201, 255), QColor(246, 246, 246, 255),
+             QColor(213, 210, 201, 255)},
+            {QPalette::Shadow, "Shadow", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(0, 0, 0, 255)},
+            {QPalette::Highlight, "Highlight", QColor(164, 184, 241, 255), QColor(212, 212, 212, 255),
+             QColor(212, 212, 212, 255)},
+            {QPalette::HighlightedText, "HighlightedText", QColor(0, 0, 0, 216), QColor(0, 0, 0, 216),
+             QColor(0, 0, 0, 193)},
+            {QPalette::Link, "Link", QColor(9, 79, 209, 255), QColor(0, 0, 255, 255), QColor(0, 0, 255, 255)},
+            {QPalette::LinkVisited, "LinkVisited", QColor(255, 0, 255, 255), QColor(255, 0, 255, 255),
+             QColor(255, 0, 255, 255)},
+            {QPalette::AlternateBase, "AlternateBase", QColor(250, 250, 250, 255), QColor(250, 250, 250, 255),
+             QColor(250, 250, 250, 255)},
+            {QPalette::ToolTipBase, "ToolTipBase", QColor(255, 255, 255, 255), QColor(255, 255, 255, 255),
+             QColor(255, 255, 255, 255)},
+            {QPalette::ToolTipText, "ToolTipText", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255), QColor(0, 0, 0, 255)},
+            {QPalette::PlaceholderText, "PlaceholderText", QColor(0, 0, 0, 255), QColor(0, 0, 0, 255),
+             QColor(0, 0, 0, 255)},
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-        {QPalette::Accent, "Accent", QColor(0, 36, 213, 255), QColor(0, 36, 213, 255), QColor(0, 36, 213, 255)},
+            {QPalette::Accent, "Accent", QColor(0, 36, 213, 255), QColor(0, 36, 213, 255), QColor(0, 36, 213, 255)},
 #endif
     };
     return entries;
@@ -104,9 +116,9 @@ void TestPalette::entry_data()
     int rows = 0;
     for (const auto &g : groups) {
         for (const Entry &e : table()) {
-            const QColor c = g.group == QPalette::Active ? e.active
-                           : g.group == QPalette::Inactive ? e.inactive
-                                                           : e.disabled;
+            const QColor c = g.group == QPalette::Active     ? e.active
+                             : g.group == QPalette::Inactive ? e.inactive
+                                                             : e.disabled;
             const bool noBrush = e.role == QPalette::PlaceholderText && g.group != QPalette::Active;
             QTest::addRow("%s/%s", g.name, e.name)
                 << g.group << e.role << c << (noBrush ? Qt::NoBrush : Qt::SolidPattern);

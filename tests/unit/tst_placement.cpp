@@ -76,12 +76,10 @@ void TestPlacement::center_data()
     QTest::newRow("y: taller -> 100") << high << QSize(100, 1000) << QPoint(950, 100);
 
     // A second screen whose area starts at x 800: 268 is raised to the area's left edge.
-    QTest::newRow("second screen: 268 -> 800") << QRect(800, 0, 800, 2000) << QSize(264, 100)
-                                               << QPoint(800, 950);
+    QTest::newRow("second screen: 268 -> 800") << QRect(800, 0, 800, 2000) << QSize(264, 100) << QPoint(800, 950);
     // The 100 of the far-edge rule is itself subject to the area's top: (600 - 900) / 2 + 900 = 750
     // reaches the bottom edge coordinate 749, so y = 100, then raised to 150.
-    QTest::newRow("100 pinned to top 150") << QRect(0, 150, 800, 600) << QSize(100, 900)
-                                           << QPoint(350, 150);
+    QTest::newRow("100 pinned to top 150") << QRect(0, 150, 800, 600) << QSize(100, 900) << QPoint(350, 150);
 
     // The form's default size on a typical screen, both axes at once.
     QTest::newRow("264x313 on 1280x1024") << QRect(0, 0, 1280, 1024) << QSize(264, 313) << QPoint(508, 355);
@@ -137,40 +135,38 @@ void TestPlacement::beside_data()
     const QRect screen(0, 0, 1280, 1024); // right() 1279, bottom() 1023
 
     // Right side: x = 100 + 300 + 1 = 401; y = 100 + (400 - 300) / 2 = 150.
-    QTest::newRow("right side") << screen << QPoint(100, 100) << QSize(300, 400) << QSize(200, 300)
-                                << QPoint(401, 150);
+    QTest::newRow("right side") << screen << QPoint(100, 100) << QSize(300, 400) << QSize(200, 300) << QPoint(401, 150);
     // The right side just fits: 1078 + 200 = 1278 < 1279.
-    QTest::newRow("right side, last fit") << screen << QPoint(777, 100) << QSize(300, 400) << QSize(200, 300)
-                                          << QPoint(1078, 150);
+    QTest::newRow("right side, last fit")
+        << screen << QPoint(777, 100) << QSize(300, 400) << QSize(200, 300) << QPoint(1078, 150);
     // One more column: 1079 + 200 = 1279 reaches right(): the left side, 778 - 200 - 1 = 577.
-    QTest::newRow("left fallback at right()") << screen << QPoint(778, 100) << QSize(300, 400)
-                                              << QSize(200, 300) << QPoint(577, 150);
+    QTest::newRow("left fallback at right()")
+        << screen << QPoint(778, 100) << QSize(300, 400) << QSize(200, 300) << QPoint(577, 150);
     QTest::newRow("left fallback") << screen << QPoint(900, 100) << QSize(300, 400) << QSize(200, 300)
                                    << QPoint(699, 150);
     // Both sides too narrow: 500 - 700 - 1 < 0, pinned to the area's left over the window.
-    QTest::newRow("both too narrow -> area left") << screen << QPoint(500, 100) << QSize(600, 400)
-                                                  << QSize(700, 300) << QPoint(0, 150);
-    QTest::newRow("both too narrow, second screen") << QRect(1280, 0, 1280, 1024) << QPoint(1780, 100)
-                                                    << QSize(600, 400) << QSize(700, 300)
-                                                    << QPoint(1280, 150);
+    QTest::newRow("both too narrow -> area left")
+        << screen << QPoint(500, 100) << QSize(600, 400) << QSize(700, 300) << QPoint(0, 150);
+    QTest::newRow("both too narrow, second screen")
+        << QRect(1280, 0, 1280, 1024) << QPoint(1780, 100) << QSize(600, 400) << QSize(700, 300) << QPoint(1280, 150);
     // Window 301 high, dialog 500 high: (301 - 500) / 2 = -100 (not -99): 100 above the window.
-    QTest::newRow("taller dialog starts 100 above") << screen << QPoint(100, 300) << QSize(300, 301)
-                                                    << QSize(200, 500) << QPoint(401, 200);
+    QTest::newRow("taller dialog starts 100 above")
+        << screen << QPoint(100, 300) << QSize(300, 301) << QSize(200, 500) << QPoint(401, 200);
     // Pinned to the area's top (a menu bar of 25).
-    QTest::newRow("pinned to top") << QRect(0, 25, 1280, 999) << QPoint(100, 30) << QSize(300, 301)
-                                   << QSize(200, 500) << QPoint(401, 25);
+    QTest::newRow("pinned to top") << QRect(0, 25, 1280, 999) << QPoint(100, 30) << QSize(300, 301) << QSize(200, 500)
+                                   << QPoint(401, 25);
     // Near the bottom: 800 + 50 = 850, 850 + 300 >= 1023, so y = 1023 - 300 = 723 and the frame
     // ends on row 1022, one row above the area's last row.
-    QTest::newRow("near the bottom -> moved up") << screen << QPoint(100, 800) << QSize(300, 400)
-                                                 << QSize(200, 300) << QPoint(401, 723);
+    QTest::newRow("near the bottom -> moved up")
+        << screen << QPoint(100, 800) << QSize(300, 400) << QSize(200, 300) << QPoint(401, 723);
     // Exactly reaching bottom(): 723 + 300 = 1023 -> 723 (a no-op correction); 722 stays.
     QTest::newRow("bottom edge reached") << screen << QPoint(100, 673) << QSize(300, 400) << QSize(200, 300)
                                          << QPoint(401, 723);
-    QTest::newRow("bottom edge not reached") << screen << QPoint(100, 672) << QSize(300, 400)
-                                             << QSize(200, 300) << QPoint(401, 722);
+    QTest::newRow("bottom edge not reached")
+        << screen << QPoint(100, 672) << QSize(300, 400) << QSize(200, 300) << QPoint(401, 722);
     // A dialog taller than the area begins above the area's top after the bottom correction.
-    QTest::newRow("taller than the area") << screen << QPoint(100, 100) << QSize(300, 400) << QSize(200, 1100)
-                                          << QPoint(401, -77);
+    QTest::newRow("taller than the area")
+        << screen << QPoint(100, 100) << QSize(300, 400) << QSize(200, 1100) << QPoint(401, -77);
 }
 
 void TestPlacement::beside()
@@ -217,8 +213,8 @@ void TestPlacement::restoredSize_data()
     QTest::newRow("the default, kept") << QSize(264, 313) << screen << QSize(264, 313);
     QTest::newRow("as large as the screens, kept") << screen << screen << screen;
     QTest::newRow("32767 both ways") << QSize(32767, 32767) << screen << screen;
-    QTest::newRow("int's largest") << QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max())
-                                   << screen << screen;
+    QTest::newRow("int's largest") << QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()) << screen
+                                   << screen;
     QTest::newRow("too wide only") << QSize(5000, 300) << screen << QSize(1280, 300);
     QTest::newRow("too high only") << QSize(300, 5000) << screen << QSize(300, 1024);
     // Smaller than the window allows: left to the window's own minimum size.

@@ -1,12 +1,12 @@
 // The settings store through the real MainWindow. The store lies in the test's own settings
 // folder. A separate QSettings reads it: within one process it sees the window's writes at once,
 // so an emptied store shows whether an operation wrote anything.
-#include "ui/mainwindow.h"
 #include "modalcatcher.h"
 #include "openwindows.h"
+#include "testprogram.h"
+#include "ui/mainwindow.h"
 #include "ui/placement.h"
 #include "ui/simpledialog.h"
-#include "testprogram.h"
 #include "xzfixture.h"
 
 #include <QAbstractItemView>
@@ -175,7 +175,8 @@ void TestSettings::roundTrip_data()
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<QString>("letters");
     QTest::newRow("history top first, letters differing from the top item")
-        << QStringList{QStringLiteral("stop"), QStringLiteral("eno"), QStringLiteral("listen")} << QStringLiteral("abc");
+        << QStringList{QStringLiteral("stop"), QStringLiteral("eno"), QStringLiteral("listen")}
+        << QStringLiteral("abc");
     QTest::newRow("one item") << QStringList{QStringLiteral("stop")} << QStringLiteral("stop");
     QTest::newRow("empty history") << QStringList() << QStringLiteral("eno");
 }
@@ -217,7 +218,7 @@ void TestSettings::badInput_windowBuiltAndNextWriteValid_data()
     QTest::addColumn<QVariantMap>("planted");
     QTest::addColumn<bool>("defaultFont");
     QTest::addColumn<QVariant>("position"); // checked when valid
-    QTest::addColumn<QVariant>("history"); // checked when valid
+    QTest::addColumn<QVariant>("history");  // checked when valid
 
     QTest::newRow("values of the wrong type")
         << QVariantMap{{SHOW_HELP, QPoint(1, 2)},
@@ -233,8 +234,7 @@ void TestSettings::badInput_windowBuiltAndNextWriteValid_data()
     // Restoring adds the first 100 (the history's bound), duplicates and all; the search then
     // makes room for the next entry.
     QTest::newRow("history of 150 items with duplicates")
-        << QVariantMap{{HISTORY, numbered_words(150, 40)}} << true << QVariant()
-        << QVariant(numbered_words(99, 40));
+        << QVariantMap{{HISTORY, numbered_words(150, 40)}} << true << QVariant() << QVariant(numbered_words(99, 40));
     QTest::newRow("position on no screen, applied as stored")
         << QVariantMap{{POSITION, QPoint(-5000, 20000)}} << true << QVariant(QPoint(-5000, 20000)) << QVariant();
 }
@@ -275,8 +275,7 @@ void TestSettings::restoredGeometry_withinScreensAndWrittenBack_data()
     QTest::newRow("size 32767 both ways") << QPoint(10, 20) << QSize(32767, 32767) << QPoint(10, 20) << true;
     QTest::newRow("size of int's largest") << QPoint(10, 20) << QSize(largest, largest) << QPoint(10, 20) << true;
     QTest::newRow("position of int's largest")
-        << QPoint(largest, largest) << QSize(300, 350)
-        << QPoint(vantrel::POSITION_MAX, vantrel::POSITION_MAX) << false;
+        << QPoint(largest, largest) << QSize(300, 350) << QPoint(vantrel::POSITION_MAX, vantrel::POSITION_MAX) << false;
     QTest::newRow("position of int's smallest, size of int's largest")
         << QPoint(smallest, smallest) << QSize(largest, largest)
         << QPoint(-vantrel::POSITION_MAX, -vantrel::POSITION_MAX) << true;

@@ -154,10 +154,10 @@ void TestStartup::unexpectedFailure_reportedAndLogged_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("diagnostic");
-    QTest::newRow("failure in the main block") << QStringLiteral("throw")
-                                               << QStringLiteral("std::runtime_error: boom in the main block\n");
-    QTest::newRow("failure inside the event loop") << QStringLiteral("throw-in-event")
-                                                   << QStringLiteral("std::logic_error: boom in an event\n");
+    QTest::newRow("failure in the main block")
+        << QStringLiteral("throw") << QStringLiteral("std::runtime_error: boom in the main block\n");
+    QTest::newRow("failure inside the event loop")
+        << QStringLiteral("throw-in-event") << QStringLiteral("std::logic_error: boom in an event\n");
 }
 
 void TestStartup::unexpectedFailure_reportedAndLogged()
@@ -257,9 +257,10 @@ void TestStartup::debugFirst_removedBeforeTheApplication_data()
     QTest::newRow("DEBUG MAKEHELP") << QStringList{debug, makehelp} << QStringList{makehelp};
     QTest::newRow("DEBUG alone") << QStringList{debug} << QStringList();
     QTest::newRow("DEBUG DEBUG: only the first") << QStringList{debug, debug} << QStringList{debug};
-    QTest::newRow("DEBUG second: kept") << QStringList{QStringLiteral("x"), debug} << QStringList{QStringLiteral("x"), debug};
-    QTest::newRow("lower-case debug: kept") << QStringList{QStringLiteral("debug"), makehelp}
-                                            << QStringList{QStringLiteral("debug"), makehelp};
+    QTest::newRow("DEBUG second: kept") << QStringList{QStringLiteral("x"), debug}
+                                        << QStringList{QStringLiteral("x"), debug};
+    QTest::newRow("lower-case debug: kept")
+        << QStringList{QStringLiteral("debug"), makehelp} << QStringList{QStringLiteral("debug"), makehelp};
 }
 
 void TestStartup::debugFirst_removedBeforeTheApplication()

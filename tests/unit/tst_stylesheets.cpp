@@ -117,8 +117,7 @@ void TestStyleSheets::textForm()
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         QVERIFY2(!line.endsWith(QLatin1Char(' ')), qPrintable(line));
-        QVERIFY2(line.isEmpty() || !line.at(0).isSpace() || line.startsWith(QLatin1String("    ")),
-                 qPrintable(line));
+        QVERIFY2(line.isEmpty() || !line.at(0).isSpace() || line.startsWith(QLatin1String("    ")), qPrintable(line));
         QVERIFY2(!line.startsWith(QLatin1String("     ")), qPrintable(line));
     }
 
@@ -237,10 +236,10 @@ void TestStyleSheets::darkOnlyRules()
 
     // The three trailing comments, each behind its declaration on the same line.
     QVERIFY(DARK_STYLESHEET.contains(QLatin1String("\n    border: 1px solid #a0a0a0; /* light ring on dark bg */\n")));
-    QVERIFY(DARK_STYLESHEET.contains(
-        QLatin1String("\n    background-color: #202020; /* dark center (unchecked) */\n")));
-    QVERIFY(DARK_STYLESHEET.contains(
-        QLatin1String("\n    background-color: #f0f0f0; /* light center when selected */\n")));
+    QVERIFY(
+        DARK_STYLESHEET.contains(QLatin1String("\n    background-color: #202020; /* dark center (unchecked) */\n")));
+    QVERIFY(
+        DARK_STYLESHEET.contains(QLatin1String("\n    background-color: #f0f0f0; /* light center when selected */\n")));
 
     QString error;
     const QList<Rule> rules = parse_sheet(DARK_STYLESHEET, &error);
@@ -285,10 +284,14 @@ void TestStyleSheets::sameAndDifferingValues()
     QCOMPARE(light.size(), 22);
     QCOMPARE(darkRules.size(), 24);
 
-    const QStringList sameEverywhere{QStringLiteral("selection-color"), QStringLiteral("border-radius"),
-                                     QStringLiteral("padding"), QStringLiteral("margin"),
-                                     QStringLiteral("width"), QStringLiteral("height"),
-                                     QStringLiteral("min-width"), QStringLiteral("min-height"),
+    const QStringList sameEverywhere{QStringLiteral("selection-color"),
+                                     QStringLiteral("border-radius"),
+                                     QStringLiteral("padding"),
+                                     QStringLiteral("margin"),
+                                     QStringLiteral("width"),
+                                     QStringLiteral("height"),
+                                     QStringLiteral("min-width"),
+                                     QStringLiteral("min-height"),
                                      QStringLiteral("subcontrol-position"),
                                      QStringLiteral("subcontrol-origin")};
     for (int i = 0; i < light.size(); ++i) {
@@ -308,8 +311,8 @@ void TestStyleSheets::sameAndDifferingValues()
             const Declaration &b = d.declarations.at(k);
             const QByteArray where = "rule " + QByteArray::number(number) + " " + a.property.toLatin1();
             QVERIFY2(a.property == b.property, where.constData());
-            const bool same = sameEverywhere.contains(a.property) ||
-                              (a.property == QLatin1String("border") && number >= 17 && number <= 20);
+            const bool same = sameEverywhere.contains(a.property)
+                              || (a.property == QLatin1String("border") && number >= 17 && number <= 20);
             if (same)
                 QVERIFY2(a.value == b.value, where.constData());
             else

@@ -1,6 +1,6 @@
+#include "platform/uninstall.h"
 #include "testprogram.h"
 #include "trashstandin.h"
-#include "platform/uninstall.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -66,11 +66,11 @@ private:
     QString writeStandIn(const QString &body);
 
     std::unique_ptr<QTemporaryDir> m_dir; // a fresh folder for each test
-    QString m_top;                // Vantrel.app in m_dir: a populated bundle tree
-    QByteArray m_path;            // PATH at the start, restored after each test
-    QTemporaryDir m_standInDir;   // holds the stand-in `trash`
-    QString m_record;             // where the stand-in writes its arguments
-    QString m_startFolder;        // current folder at the start, restored after each test
+    QString m_top;                        // Vantrel.app in m_dir: a populated bundle tree
+    QByteArray m_path;                    // PATH at the start, restored after each test
+    QTemporaryDir m_standInDir;           // holds the stand-in `trash`
+    QString m_record;                     // where the stand-in writes its arguments
+    QString m_startFolder;                // current folder at the start, restored after each test
 };
 
 namespace {
@@ -210,10 +210,10 @@ void TestUninstall::removeTree_linkToOutsideFolderInside()
     const QStringList before = snapshot(outside.path());
 
     QVERIFY(make_link(outside.path(), m_top + QStringLiteral("/to outside folder")));
-    QVERIFY(make_link(outside.filePath(QStringLiteral("precious")),
-                     m_top + QStringLiteral("/Contents/to outside file")));
-    QVERIFY(make_link(outside.filePath(QStringLiteral("sub")),
-                     m_top + QStringLiteral("/Contents/Resources/deep/to sub")));
+    QVERIFY(
+        make_link(outside.filePath(QStringLiteral("precious")), m_top + QStringLiteral("/Contents/to outside file")));
+    QVERIFY(
+        make_link(outside.filePath(QStringLiteral("sub")), m_top + QStringLiteral("/Contents/Resources/deep/to sub")));
 
     const bool removed = remove_tree(m_top);
     QCOMPARE(snapshot(outside.path()), before);
@@ -287,8 +287,7 @@ void TestUninstall::removeTree_immutableFileIsPassedOver()
         QVERIFY(make_file(folder + QLatin1Char('/') + QLatin1String(name)));
     const QString locked = folder + QStringLiteral("/m");
     if (!set_immutable(locked, true))
-        QSKIP(because("cannot set the immutable attribute (needs root and a file system that supports it)")
-                  .constData());
+        QSKIP(because("cannot set the immutable attribute (needs root and a file system that supports it)").constData());
     auto unlock = qScopeGuard([&] { set_immutable(locked, false); });
     QVERIFY(::unlink(QFile::encodeName(locked).constData()) != 0); // it really resists, even root
 
@@ -485,12 +484,12 @@ void TestUninstall::texts_data()
     QTest::addColumn<QString>("expected");
     const QString v = QStringLiteral("Vantrel");
     const QString blanks = QString(16, QLatin1Char(' '));
-    QTest::newRow("_uninstall_text")
-        << uninstall_question_text(v)
-        << QStringLiteral("<span style=\"font-size: 14pt;\">\n                Do you want to remove Vantrel from this computer?</span>");
-    QTest::newRow("_prefs_text")
-        << prefs_question_text(v)
-        << QStringLiteral("<span style=\"font-size: 14pt;\">\n                Do you want to send Vantrel's preferences file to the Trash?</span>");
+    QTest::newRow("_uninstall_text") << uninstall_question_text(v)
+                                     << QStringLiteral("<span style=\"font-size: 14pt;\">\n                Do you want "
+                                                       "to remove Vantrel from this computer?</span>");
+    QTest::newRow("_prefs_text") << prefs_question_text(v)
+                                 << QStringLiteral("<span style=\"font-size: 14pt;\">\n                Do you want to "
+                                                   "send Vantrel's preferences file to the Trash?</span>");
     QTest::newRow("_uninstall_text, other name")
         << uninstall_question_text(QStringLiteral("Other"))
         << QStringLiteral("<span style=\"font-size: 14pt;\">\n") + blanks

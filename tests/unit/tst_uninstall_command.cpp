@@ -1,12 +1,12 @@
 // The uninstall command through the real window: its questions, its reports, the `trash` tool it
 // starts (a stand-in, and the real one of trash-cli) and the flag that keeps quitting from writing
 // the settings again.
-#include "ui/mainwindow.h"
 #include "modalcatcher.h"
+#include "platform/uninstall.h"
 #include "program/program.h"
 #include "testprogram.h"
 #include "trashstandin.h"
-#include "platform/uninstall.h"
+#include "ui/mainwindow.h"
 #include "xzfixture.h"
 
 #include <QDir>
@@ -93,9 +93,9 @@ void TestUninstallCommand::installTrash(int status)
         qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("empty"))));
         return;
     }
-    QVERIFY(!install_trash_stand_in(m_dir.filePath(QStringLiteral("bin")), m_record,
-                                    "exit " + QByteArray::number(status))
-                 .isEmpty());
+    QVERIFY(
+        !install_trash_stand_in(m_dir.filePath(QStringLiteral("bin")), m_record, "exit " + QByteArray::number(status))
+             .isEmpty());
 }
 
 void TestUninstallCommand::command_data()
@@ -128,8 +128,8 @@ void TestUninstallCommand::command_data()
         << true << true << no << yes << 0 << QStringList{remove, send} << true << false;
     QTest::newRow("trash succeeds without a log file: only the preferences file sent")
         << true << false << no << yes << 0 << QStringList{remove, send} << true << false;
-    QTest::newRow("trash fails")
-        << true << true << no << yes << 3 << QStringList{remove, send, cannotSend} << true << true;
+    QTest::newRow("trash fails") << true << true << no << yes << 3 << QStringList{remove, send, cannotSend} << true
+                                 << true;
     QTest::newRow("trash fails without a log file: both paths named")
         << true << false << no << yes << 3 << QStringList{remove, send, cannotSend} << true << true;
     QTest::newRow("no trash on the search path")
@@ -172,8 +172,8 @@ void TestUninstallCommand::command()
           QMessageBox::Question, Qt::AutoText, QMessageBox::Yes | QMessageBox::No}},
         {QStringLiteral("not found"),
          {QStringLiteral("Vantrel Error"),
-          QStringLiteral("<b>Error:</b><br>Vantrel.app was not found in /Applications."),
-          QMessageBox::Critical, Qt::AutoText, QMessageBox::Ok}},
+          QStringLiteral("<b>Error:</b><br>Vantrel.app was not found in /Applications."), QMessageBox::Critical,
+          Qt::AutoText, QMessageBox::Ok}},
         {QStringLiteral("cannot send"),
          {QStringLiteral("Vantrel Error"),
           QStringLiteral("<b>Error:</b><br>Cannot send files \"") + prefs + QStringLiteral("\" and \"") + m_log
@@ -243,8 +243,8 @@ void TestUninstallCommand::realTrash_sendsWhatExists()
     QVERIFY(!w.writePreferences);
     QVERIFY(!QFile::exists(prefs));
     QVERIFY(QFile::exists(trash + QStringLiteral("/files/") + QFileInfo(prefs).fileName()));
-    QVERIFY(QFile::exists(trash + QStringLiteral("/info/") + QFileInfo(prefs).fileName()
-                          + QStringLiteral(".trashinfo")));
+    QVERIFY(
+        QFile::exists(trash + QStringLiteral("/info/") + QFileInfo(prefs).fileName() + QStringLiteral(".trashinfo")));
     QVERIFY(!QFile::exists(log));
     QCOMPARE(QFile::exists(trash + QStringLiteral("/files/Vantrel.log")), logFile);
 

@@ -1,8 +1,8 @@
 // The word-list reader, through read_word_list on small xz fixtures: each case read as a stream
 // (from a single-block and a multi-block file) and by blocks on the reader's threads.
 
-#include "testfiles.h"
 #include "indexdump.h"
+#include "testfiles.h"
 #include "words/wordindex.h"
 #include "words/wordlistreader.h"
 #include "xzfixture.h"
@@ -131,7 +131,8 @@ void TestReader::cases_data()
     const QString none;
 
     QTest::newRow("one entry") << QByteArray("opst:stop pots\n") << UNLIMITED << ok << L({"[opst]=stop|pots"}) << none;
-    QTest::newRow("no final line end") << QByteArray("opst:stop pots") << UNLIMITED << ok << L({"[opst]=stop|pots"}) << none;
+    QTest::newRow("no final line end") << QByteArray("opst:stop pots") << UNLIMITED << ok << L({"[opst]=stop|pots"})
+                                       << none;
     QTest::newRow("final line end makes no empty line")
         << QByteArray("a:b\nc:d\n") << UNLIMITED << ok << L({"[a]=b", "[c]=d"}) << none;
     QTest::newRow("empty text") << QByteArray("") << qint64(0) << ok << L() << none;
@@ -141,62 +142,70 @@ void TestReader::cases_data()
         const QByteArray e(eol);
         const QByteArray name = e == "\n" ? "LF" : e == "\r\n" ? "CRLF" : "CR";
         const QByteArray text = "ab:ba" + e + "cd:dc" + e; // 12 characters
-        QTest::newRow((name + " exactly readMax").constData()) << text << qint64(12) << ok << L({"[ab]=ba", "[cd]=dc"}) << none;
+        QTest::newRow((name + " exactly readMax").constData())
+            << text << qint64(12) << ok << L({"[ab]=ba", "[cd]=dc"}) << none;
         QTest::newRow((name + " one over readMax").constData()) << text << qint64(11) << big << L({"[ab]=ba"}) << none;
     }
     QTest::newRow("mixed line ends") << QByteArray("a:b\rc:d\r\ne:f\ng:h") << qint64(15) << ok
                                      << L({"[a]=b", "[c]=d", "[e]=f", "[g]=h"}) << none;
-    QTest::newRow("mixed line ends, one over") << QByteArray("a:b\rc:d\r\ne:f\ng:h") << qint64(14) << big
-                                               << L({"[a]=b", "[c]=d", "[e]=f"}) << none;
-    QTest::newRow("CR CR is two line ends") << QByteArray("a:b\r\rc:d\n") << UNLIMITED << bad << L({"[a]=b"})
-                                            << QStringLiteral("line 2");
-    QTest::newRow("unterminated last line exactly readMax") << QByteArray("ab:ba\ncd:dc") << qint64(11) << ok
-                                                            << L({"[ab]=ba", "[cd]=dc"}) << none;
-    QTest::newRow("unterminated last line one over") << QByteArray("ab:ba\ncd:dc") << qint64(10) << big
-                                                     << L({"[ab]=ba"}) << none;
-    QTest::newRow("crossing line is not parsed: no colon") << QByteArray("ab:ba\nno colon here\n") << qint64(10)
-                                                           << big << L({"[ab]=ba"}) << none;
-    QTest::newRow("crossing line is not parsed: empty") << QByteArray("ab:ba\n\n") << qint64(6) << big
-                                                        << L({"[ab]=ba"}) << none;
+    QTest::newRow("mixed line ends, one over")
+        << QByteArray("a:b\rc:d\r\ne:f\ng:h") << qint64(14) << big << L({"[a]=b", "[c]=d", "[e]=f"}) << none;
+    QTest::newRow("CR CR is two line ends")
+        << QByteArray("a:b\r\rc:d\n") << UNLIMITED << bad << L({"[a]=b"}) << QStringLiteral("line 2");
+    QTest::newRow("unterminated last line exactly readMax")
+        << QByteArray("ab:ba\ncd:dc") << qint64(11) << ok << L({"[ab]=ba", "[cd]=dc"}) << none;
+    QTest::newRow("unterminated last line one over")
+        << QByteArray("ab:ba\ncd:dc") << qint64(10) << big << L({"[ab]=ba"}) << none;
+    QTest::newRow("crossing line is not parsed: no colon")
+        << QByteArray("ab:ba\nno colon here\n") << qint64(10) << big << L({"[ab]=ba"}) << none;
+    QTest::newRow("crossing line is not parsed: empty")
+        << QByteArray("ab:ba\n\n") << qint64(6) << big << L({"[ab]=ba"}) << none;
     QTest::newRow("the first line crosses") << QByteArray("ab:ba\n") << qint64(0) << big << L() << none;
 
     // Characters are code points, not bytes.
-    QTest::newRow("two-byte characters, exactly") << QByteArray("\xc3\xa9:\xc3\xa9\n") << qint64(4) << ok
-                                                  << L({"[\xc3\xa9]=\xc3\xa9"}) << none;
-    QTest::newRow("two-byte characters, one over") << QByteArray("\xc3\xa9:\xc3\xa9\n") << qint64(3) << big << L()
-                                                   << none;
-    QTest::newRow("four-byte character, exactly") << QByteArray("\xf0\x9d\x94\x9e:x\n") << qint64(4) << ok
-                                                  << L({"[\xf0\x9d\x94\x9e]=x"}) << none;
-    QTest::newRow("four-byte character, one over") << QByteArray("\xf0\x9d\x94\x9e:x\n") << qint64(3) << big << L()
-                                                   << none;
+    QTest::newRow("two-byte characters, exactly")
+        << QByteArray("\xc3\xa9:\xc3\xa9\n") << qint64(4) << ok << L({"[\xc3\xa9]=\xc3\xa9"}) << none;
+    QTest::newRow("two-byte characters, one over")
+        << QByteArray("\xc3\xa9:\xc3\xa9\n") << qint64(3) << big << L() << none;
+    QTest::newRow("four-byte character, exactly")
+        << QByteArray("\xf0\x9d\x94\x9e:x\n") << qint64(4) << ok << L({"[\xf0\x9d\x94\x9e]=x"}) << none;
+    QTest::newRow("four-byte character, one over")
+        << QByteArray("\xf0\x9d\x94\x9e:x\n") << qint64(3) << big << L() << none;
 
     // Parsing an entry.
-    QTest::newRow("blank before the colon stays in the key") << QByteArray("abc :cab\n") << UNLIMITED << ok
-                                                             << L({"[abc ]=cab"}) << none;
-    QTest::newRow("second colon ends the words") << QByteArray("abc:cab:bca\n") << UNLIMITED << ok
-                                                 << L({"[abc]=cab"}) << none;
+    QTest::newRow("blank before the colon stays in the key")
+        << QByteArray("abc :cab\n") << UNLIMITED << ok << L({"[abc ]=cab"}) << none;
+    QTest::newRow("second colon ends the words")
+        << QByteArray("abc:cab:bca\n") << UNLIMITED << ok << L({"[abc]=cab"}) << none;
     QTest::newRow("no words") << QByteArray("abc:\n") << UNLIMITED << ok << L({"[abc]="}) << none;
-    QTest::newRow("only white space after the colon") << QByteArray("abc: \t :x\n") << UNLIMITED << ok
-                                                      << L({"[abc]="}) << none;
+    QTest::newRow("only white space after the colon")
+        << QByteArray("abc: \t :x\n") << UNLIMITED << ok << L({"[abc]="}) << none;
     QTest::newRow("empty key") << QByteArray(":xyz\n") << UNLIMITED << ok << L({"[]=xyz"}) << none;
     QTest::newRow("only a colon") << QByteArray(" : \n") << UNLIMITED << ok << L({"[]="}) << none;
     QTest::newRow("later line replaces") << QByteArray("abc:cab\nx:y\nabc:bca\n") << UNLIMITED << ok
                                          << L({"[abc]=bca", "[x]=y"}) << none;
-    QTest::newRow("later empty list replaces") << QByteArray("abc:cab\nabc:\n") << UNLIMITED << ok
-                                               << L({"[abc]="}) << none;
-    QTest::newRow("words differing in case are both entered") << QByteArray("opst:Pots POTS stop\n") << UNLIMITED
-                                                              << ok << L({"[opst]=pots|pots|stop"}) << none;
+    QTest::newRow("later empty list replaces")
+        << QByteArray("abc:cab\nabc:\n") << UNLIMITED << ok << L({"[abc]="}) << none;
+    QTest::newRow("words differing in case are both entered")
+        << QByteArray("opst:Pots POTS stop\n") << UNLIMITED << ok << L({"[opst]=pots|pots|stop"}) << none;
     QTest::newRow("key is lower-cased") << QByteArray("OPST:Stop\n") << UNLIMITED << ok << L({"[opst]=stop"}) << none;
-    QTest::newRow("white space trimmed and split") << QByteArray("  \t opst \t:  stop \t\v\f pots  \t\n") << UNLIMITED
-                                                   << ok << L({"[opst \t]=stop|pots"}) << none;
-    QTest::newRow("non-ASCII lower-casing") << QByteArray("\xc3\x84" "B:\xc3\x84" "b BE\xc3\x9f\n") << UNLIMITED << ok
-                                            << L({"[\xc3\xa4" "b]=\xc3\xa4" "b|be\xc3\x9f"}) << none;
-    QTest::newRow("non-ASCII white space") << QByteArray("\xc2\xa0" "ab:\xc2\xa0x\xe2\x80\x83y \xe3\x80\x80z\xc2\xa0\n")
+    QTest::newRow("white space trimmed and split")
+        << QByteArray("  \t opst \t:  stop \t\v\f pots  \t\n") << UNLIMITED << ok << L({"[opst \t]=stop|pots"}) << none;
+    QTest::newRow("non-ASCII lower-casing") << QByteArray("\xc3\x84"
+                                                          "B:\xc3\x84"
+                                                          "b BE\xc3\x9f\n")
+                                            << UNLIMITED << ok
+                                            << L({"[\xc3\xa4"
+                                                  "b]=\xc3\xa4"
+                                                  "b|be\xc3\x9f"})
+                                            << none;
+    QTest::newRow("non-ASCII white space") << QByteArray("\xc2\xa0"
+                                                         "ab:\xc2\xa0x\xe2\x80\x83y \xe3\x80\x80z\xc2\xa0\n")
                                            << UNLIMITED << ok << L({"[ab]=x|y|z"}) << none;
-    QTest::newRow("U+001F is no white space") << QByteArray("ab:x\x1fy\n") << UNLIMITED << ok << L({"[ab]=x\x1fy"})
-                                              << none;
-    QTest::newRow("NUL is an ordinary character") << QByteArray("a\0b:c\n", 6) << UNLIMITED << ok
-                                                  << QStringList{QString::fromUtf8("[a\0b]=c", 7)} << none;
+    QTest::newRow("U+001F is no white space")
+        << QByteArray("ab:x\x1fy\n") << UNLIMITED << ok << L({"[ab]=x\x1fy"}) << none;
+    QTest::newRow("NUL is an ordinary character")
+        << QByteArray("a\0b:c\n", 6) << UNLIMITED << ok << QStringList{QString::fromUtf8("[a\0b]=c", 7)} << none;
 
     // Malformed entries end the reading; the entries above stay.
     QTest::newRow("no colon in the middle") << QByteArray("a:b\nno colon here\nc:d\n") << UNLIMITED << bad
@@ -211,18 +220,18 @@ void TestReader::cases_data()
                                                   << L({"[a]=b"}) << QStringLiteral("line 2: no colon");
     QTest::newRow("non-ASCII white space only") << QByteArray("a:b\n\xc2\xa0\xe2\x80\x83\n") << UNLIMITED << bad
                                                 << L({"[a]=b"}) << QStringLiteral("line 2: line of white space");
-    QTest::newRow("malformed last line without line end") << QByteArray("a:b\nc") << UNLIMITED << bad << L({"[a]=b"})
-                                                          << QStringLiteral("line 2");
+    QTest::newRow("malformed last line without line end")
+        << QByteArray("a:b\nc") << UNLIMITED << bad << L({"[a]=b"}) << QStringLiteral("line 2");
 
     // Text that is not UTF-8.
     QTest::newRow("invalid byte") << QByteArray("a:b\nab\xff:x\n") << UNLIMITED << bad << L({"[a]=b"})
                                   << QStringLiteral("line 2: invalid UTF-8");
-    QTest::newRow("lone continuation byte") << QByteArray("a:\x80\n") << UNLIMITED << bad << L()
-                                            << QStringLiteral("line 1: invalid UTF-8");
+    QTest::newRow("lone continuation byte")
+        << QByteArray("a:\x80\n") << UNLIMITED << bad << L() << QStringLiteral("line 1: invalid UTF-8");
     QTest::newRow("overlong form") << QByteArray("a:b\nc:\xc0\xaf\n") << UNLIMITED << bad << L({"[a]=b"})
                                    << QStringLiteral("overlong");
-    QTest::newRow("overlong three-byte form") << QByteArray("c:\xe0\x80\xaf\n") << UNLIMITED << bad << L()
-                                              << QStringLiteral("overlong");
+    QTest::newRow("overlong three-byte form")
+        << QByteArray("c:\xe0\x80\xaf\n") << UNLIMITED << bad << L() << QStringLiteral("overlong");
     QTest::newRow("surrogate") << QByteArray("a:b\nc:\xed\xa0\x80\n") << UNLIMITED << bad << L({"[a]=b"})
                                << QStringLiteral("surrogate");
     QTest::newRow("above U+10FFFF") << QByteArray("c:\xf4\x90\x80\x80\n") << UNLIMITED << bad << L()
@@ -231,15 +240,15 @@ void TestReader::cases_data()
                                    << QStringLiteral("invalid UTF-8");
     QTest::newRow("sequence cut by the line end") << QByteArray("a:b\nc:\xe2\x82\nd:e\n") << UNLIMITED << bad
                                                   << L({"[a]=b"}) << QStringLiteral("line 2: invalid UTF-8");
-    QTest::newRow("sequence cut by the end of the text") << QByteArray("a:b\nc:\xe2\x82") << UNLIMITED << bad
-                                                         << L({"[a]=b"}) << QStringLiteral("line 2: invalid UTF-8");
-    QTest::newRow("largest code point is valid") << QByteArray("c:\xf4\x8f\xbf\xbf\n") << UNLIMITED << ok
-                                                 << L({"[c]=\xf4\x8f\xbf\xbf"}) << none;
+    QTest::newRow("sequence cut by the end of the text")
+        << QByteArray("a:b\nc:\xe2\x82") << UNLIMITED << bad << L({"[a]=b"}) << QStringLiteral("line 2: invalid UTF-8");
+    QTest::newRow("largest code point is valid")
+        << QByteArray("c:\xf4\x8f\xbf\xbf\n") << UNLIMITED << ok << L({"[c]=\xf4\x8f\xbf\xbf"}) << none;
     // Characters are taken in order: a bad sequence within the limit fails, past it the limit wins.
-    QTest::newRow("bad byte before the limit") << QByteArray("ab:ba\ncd:\xff\n") << qint64(9) << bad << L({"[ab]=ba"})
-                                               << QStringLiteral("line 2");
-    QTest::newRow("bad byte past the limit") << QByteArray("ab:ba\ncd:\xff\n") << qint64(8) << big << L({"[ab]=ba"})
-                                             << none;
+    QTest::newRow("bad byte before the limit")
+        << QByteArray("ab:ba\ncd:\xff\n") << qint64(9) << bad << L({"[ab]=ba"}) << QStringLiteral("line 2");
+    QTest::newRow("bad byte past the limit")
+        << QByteArray("ab:ba\ncd:\xff\n") << qint64(8) << big << L({"[ab]=ba"}) << none;
 }
 
 void TestReader::cases()
@@ -386,7 +395,10 @@ void TestReader::smallBuffersOnLongText()
     QByteArray text;
     for (int i = 0; i < 3000; ++i) {
         text += "k" + QByteArray::number(i) + (i % 3 ? "\xc3\xa9" : "") + ":w" + QByteArray::number(i)
-                + (i % 5 ? " \xe2\x82\xac" : "") + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+                + (i % 5 ? " \xe2\x82\xac" : "")
+                + (i % 3 == 0   ? "\r\n"
+                   : i % 3 == 1 ? "\r"
+                                : "\n");
     }
     WordIndex expected;
     QCOMPARE(readText(text, UNLIMITED, expected, XzLayout::MultiBlock).kind, ReadStatus::Ok);
@@ -440,12 +452,14 @@ void TestReader::fileErrors_data()
                                   << QStringLiteral("No such file or directory") << L();
     QTest::newRow("directory") << QString() << QByteArray() << bad << QStringLiteral("Is a directory") << L();
     // Opening a FIFO must not wait for a writer.
-    QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray() << bad << QStringLiteral("Not a regular file") << L();
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray() << bad << QStringLiteral("Not a regular file")
+                          << L();
     QTest::newRow("not xz: a line") << list << QByteArray("opst:stop\n") << bad << format << L();
-    QTest::newRow("not xz: longer text") << list << QByteArray("opst:stop pots tops spot post\n") << bad << format << L();
+    QTest::newRow("not xz: longer text") << list << QByteArray("opst:stop pots tops spot post\n") << bad << format
+                                         << L();
     QTest::newRow("not xz: gzip") << list << QByteArray("\x1f\x8b\x08\x00gzip data") << bad << format << L();
-    QTest::newRow("first byte of the magic only") << list << QByteArray("\xfd") << bad
-                                                  << QStringLiteral("Unexpected end of input") << L();
+    QTest::newRow("first byte of the magic only")
+        << list << QByteArray("\xfd") << bad << QStringLiteral("Unexpected end of input") << L();
     QTest::newRow("trailing garbage") << list << xz_compress("a:b\n") + "garbage!" << bad
                                       << QStringLiteral("Unexpected end of input") << L({"[a]=b"});
 }
@@ -472,15 +486,16 @@ void TestReader::fileErrors()
 void TestReader::damagedXz_data()
 {
     QTest::addColumn<int>("layout");
-    QTest::addColumn<bool>("blocks"); // the block path allowed
-    QTest::addColumn<bool>("flip");   // a byte changed, else the file cut
-    QTest::addColumn<int>("at");      // negative: from the end; 0: the middle
+    QTest::addColumn<bool>("blocks");    // the block path allowed
+    QTest::addColumn<bool>("flip");      // a byte changed, else the file cut
+    QTest::addColumn<int>("at");         // negative: from the end; 0: the middle
     QTest::addColumn<QString>("detail"); // exact, or empty for either failure of damaged data
 
     for (int layout : {int(XzLayout::SingleBlock), int(XzLayout::MultiBlock)}) {
         const QByteArray name = layout == int(XzLayout::SingleBlock) ? "single block" : "multi-block";
         for (int at : {1, 30, 0, -13})
-            QTest::newRow((name + ", cut at " + QByteArray::number(at)).constData()) << layout << true << false << at << QString();
+            QTest::newRow((name + ", cut at " + QByteArray::number(at)).constData())
+                << layout << true << false << at << QString();
         for (bool blocks : {true, false}) {
             const QByteArray how = blocks ? "" : ", as a stream";
             // A damaged block header: its CRC32 no longer matches.

@@ -184,7 +184,8 @@ void TestWordIndex::anyHashKey()
     // key must change where a key falls.
     const vantrel::detail::HashKey own = vantrel::detail::hash_key();
     const vantrel::detail::HashKey zero = vantrel::detail::make_hash_key(0);
-    QVERIFY(vantrel::detail::key_hash("opst", zero) != vantrel::detail::key_hash("opst", vantrel::detail::make_hash_key(1)));
+    QVERIFY(vantrel::detail::key_hash("opst", zero)
+            != vantrel::detail::key_hash("opst", vantrel::detail::make_hash_key(1)));
     for (const vantrel::detail::HashKey &key : {zero, own}) {
         vantrel::detail::set_hash_key(key);
         WordIndex index;

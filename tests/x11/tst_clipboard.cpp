@@ -1,6 +1,6 @@
 // The clipboard commands through the real MainWindow and the X server's clipboard (xvfb-run).
-#include "ui/mainwindow.h"
 #include "testprogram.h"
+#include "ui/mainwindow.h"
 #include "xzfixture.h"
 
 #include <QAction>
@@ -160,15 +160,14 @@ void TestClipboard::doubleClick_copiesThatItem()
 
 void TestClipboard::copyAction_choosesByFocus_data()
 {
-    QTest::addColumn<QList<int>>("rows"); // result items selected, in this order
+    QTest::addColumn<QList<int>>("rows");     // result items selected, in this order
     QTest::addColumn<int>("lettersSelected"); // letters selected from the start of the field
-    QTest::addColumn<QString>("focus"); // "list" or "button"
-    QTest::addColumn<QString>("copied"); // BEFORE: the clipboard was not touched
+    QTest::addColumn<QString>("focus");       // "list" or "button"
+    QTest::addColumn<QString>("copied");      // BEFORE: the clipboard was not touched
 
     QTest::newRow("three words, list focused: selectedItems order, no final line feed")
         << QList<int>{4, 0, 2} << 0 << "list" << QStringLiteral("post\nstop\ntops");
-    QTest::newRow("list focused, no item selected: unchanged despite letters")
-        << QList<int>() << 2 << "list" << BEFORE;
+    QTest::newRow("list focused, no item selected: unchanged despite letters") << QList<int>() << 2 << "list" << BEFORE;
     QTest::newRow("focus elsewhere, no letters selected: unchanged despite words")
         << QList<int>{1} << 0 << "button" << BEFORE;
     QTest::newRow("focus elsewhere: the selected letters") << QList<int>() << 3 << "button" << QStringLiteral("sto");
@@ -266,9 +265,7 @@ void TestClipboard::copyActions_enabledWhileSelected()
 {
     QVERIFY(showWindow());
     m_w->lineEdit->setText(QStringLiteral("stop"));
-    const auto state = [this] {
-        return QList<bool>{m_w->copy_act->isEnabled(), m_w->context_copy_act->isEnabled()};
-    };
+    const auto state = [this] { return QList<bool>{m_w->copy_act->isEnabled(), m_w->context_copy_act->isEnabled()}; };
     const QList<bool> enabled{true, true};
     const QList<bool> disabled{false, false};
 

@@ -2,12 +2,12 @@
 // Adwaita, reports a dark colour scheme, and the main window must pick the dark sheet from it.
 // Needs Qt 6.5 or newer (older Qt has no colour scheme) and the package qt6-gtk-platformtheme.
 // Without them the test is skipped, unless VANTREL_REQUIRE_DARK=1 demands the dark path.
+#include "program/program.h"
+#include "testprogram.h"
 #include "ui/fontcss.h"
 #include "ui/lightDarkStyles.h"
 #include "ui/mainwindow.h"
-#include "program/program.h"
 #include "ui/simpledialog.h"
-#include "testprogram.h"
 #include "xzfixture.h"
 
 #include <QApplication>

@@ -60,8 +60,7 @@ void TestRestoredWindow::startWithPlanted(QProcess &program, const QString &home
     }
     start_in_home(program, home);
     QTRY_VERIFY_WITH_TIMEOUT(xwindow(MAIN_TITLE).viewable, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("General/fontString")),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("General/fontString")), 5000);
 }
 
 void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore_data()
@@ -72,10 +71,10 @@ void TestRestoredWindow::storedState_windowBoundedOnScreenAndInStore_data()
 
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const int largest = std::numeric_limits<int>::max();
-    QTest::newRow("size 32767 both ways") << QVariantMap{{POSITION, QPoint(0, 0)}, {SIZE, QSize(32767, 32767)}}
-                                          << screen << QPoint(0, 0);
-    QTest::newRow("size of int's largest") << QVariantMap{{POSITION, QPoint(0, 0)}, {SIZE, QSize(largest, largest)}}
-                                           << screen << QPoint(0, 0);
+    QTest::newRow("size 32767 both ways")
+        << QVariantMap{{POSITION, QPoint(0, 0)}, {SIZE, QSize(32767, 32767)}} << screen << QPoint(0, 0);
+    QTest::newRow("size of int's largest")
+        << QVariantMap{{POSITION, QPoint(0, 0)}, {SIZE, QSize(largest, largest)}} << screen << QPoint(0, 0);
     QTest::newRow("position of int's largest")
         << QVariantMap{{POSITION, QPoint(largest, largest)}, {SIZE, QSize(300, 350)}} << QSize(300, 350)
         << QPoint(vantrel::POSITION_MAX, vantrel::POSITION_MAX);

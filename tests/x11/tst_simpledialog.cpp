@@ -130,8 +130,8 @@ void TestSimpleDialog::minimumSizeFromTextAndScreen_data()
     QTest::newRow("longer text") << QString(90000, u'y') << 90000 << QSize(426, 512);
     // 900 characters, 450 of them outside the BMP: as 1350 UTF-16 units the width would be 7 * 36.
     const QString grin = QString::fromUcs4(U"\U0001F600");
-    QTest::newRow("characters outside the BMP") << QStringLiteral("<p>") + grin.repeated(450) + QString(447, u'x')
-                                                << 900 << QSize(210, 252);
+    QTest::newRow("characters outside the BMP")
+        << QStringLiteral("<p>") + grin.repeated(450) + QString(447, u'x') << 900 << QSize(210, 252);
 }
 
 void TestSimpleDialog::minimumSizeFromTextAndScreen()

@@ -10,8 +10,8 @@ namespace vantrel {
 
 namespace {
 
-const QChar ARROW(0x2192);  // RIGHTWARDS ARROW, in the menu paths
-const QChar NBSP(0x00A0);   // NO-BREAK SPACE, inside the menu items' names
+const QChar ARROW(0x2192); // RIGHTWARDS ARROW, in the menu paths
+const QChar NBSP(0x00A0);  // NO-BREAK SPACE, inside the menu items' names
 
 } // namespace
 
@@ -87,8 +87,8 @@ QString make_help_text(const QString &app_name, const QString &logfile)
     return page;
 }
 
-QString make_about_text(const QString &app_name, const QString &email, const QString &release,
-                        const QString &date, const QString &author, const QString &url)
+QString make_about_text(const QString &app_name, const QString &email, const QString &release, const QString &date,
+                        const QString &author, const QString &url)
 {
     const QStringList lines = {
         QStringLiteral("{0} is by {4}.<br>"),
@@ -118,8 +118,7 @@ QString make_about_text(const QString &app_name, const QString &email, const QSt
     return text;
 }
 
-bool write_help_file(const QString &fileName, const QString &helpText, const QString &homePrefix,
-                     QString *error)
+bool write_help_file(const QString &fileName, const QString &helpText, const QString &homePrefix, QString *error)
 {
     QString page = helpText;
     if (!homePrefix.isEmpty())

@@ -43,8 +43,8 @@ QString Logger::levelName(Level level)
 
 QString Logger::formatRecord(const QDateTime &when, Level level, const QString &message)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + levelName(level)
-           + QLatin1Char(' ') + message + QLatin1Char('\n');
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + levelName(level) + QLatin1Char(' ')
+           + message + QLatin1Char('\n');
 }
 
 void Logger::log(Level level, const QString &message)
@@ -55,8 +55,7 @@ void Logger::log(Level level, const QString &message)
         // Opening never waits (a FIFO in the file's place would block a plain open for ever),
         // and only a regular file takes records.
         const QByteArray name = QFile::encodeName(m_path);
-        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                              0666);
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd < 0)
             return; // dropped; the next record tries again
         struct stat st;

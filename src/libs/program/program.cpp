@@ -1,7 +1,7 @@
 #include "program/program.h"
 
-#include "program/buildconfig.h"
 #include "platform/filename.h"
+#include "program/buildconfig.h"
 #include "program/identification.h"
 
 #include <QDir>

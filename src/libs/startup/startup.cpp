@@ -1,11 +1,11 @@
 #include "startup/startup.h"
 
 #include "program/buildconfig.h"
+#include "program/helptext.h"
+#include "program/program.h"
 #include "startup/errorhandler.h"
 #include "startup/sessionend.h"
-#include "program/helptext.h"
 #include "ui/mainwindow.h"
-#include "program/program.h"
 
 #include <QFont>
 #include <QStyleFactory>

@@ -1,13 +1,13 @@
 #include "ui/mainwindow.h"
 
 #include "platform/filename.h"
+#include "platform/uninstall.h"
+#include "program/program.h"
 #include "ui/fontcss.h"
 #include "ui/lightDarkStyles.h"
 #include "ui/placement.h"
-#include "program/program.h"
-#include "words/search.h"
 #include "ui/simpledialog.h"
-#include "platform/uninstall.h"
+#include "words/search.h"
 #include "words/wordlistreader.h"
 
 #include <QAction>
@@ -76,8 +76,8 @@ MainWindow::MainWindow()
     : QMainWindow(nullptr)
 {
     setupUi(this);
-    setWindowTitle(QCoreApplication::translate("MainWindow",
-                                               (_app_name + QStringLiteral(" v") + _release).toUtf8().constData()));
+    setWindowTitle(
+        QCoreApplication::translate("MainWindow", (_app_name + QStringLiteral(" v") + _release).toUtf8().constData()));
     icon = QIcon(_iconFile);
     QApplication::setWindowIcon(icon);
     clipboard = QGuiApplication::clipboard();
@@ -150,44 +150,49 @@ void MainWindow::center_window(QMainWindow *window)
 
 void MainWindow::create_actions()
 {
-    copy_act = make_action(this, QStringLiteral("&Copy"), QStringLiteral("Copy the selected items in the list to the clipboard"),
-                          QStringLiteral("Copy the selected items in\nthe list to the clipboard"));
+    copy_act = make_action(this, QStringLiteral("&Copy"),
+                           QStringLiteral("Copy the selected items in the list to the clipboard"),
+                           QStringLiteral("Copy the selected items in\nthe list to the clipboard"));
     copy_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     copy_act->setShortcutContext(Qt::WindowShortcut);
     connect(copy_act, &QAction::triggered, this, [this] { copy_any_to_clipboard(nullptr); });
 
     paste_lineEdit_act = make_action(this, QStringLiteral("Paste"), QStringLiteral("Paste the clipboard contents"),
-                                    QStringLiteral("Paste the clipboard contents"));
+                                     QStringLiteral("Paste the clipboard contents"));
     paste_lineEdit_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
     paste_lineEdit_act->setShortcutContext(Qt::WindowShortcut);
     connect(paste_lineEdit_act, &QAction::triggered, this, &MainWindow::paste_clipboard_to_lineEdit);
 
     clear_history_act = make_action(this, QStringLiteral("Clear History"),
-                                   QStringLiteral("Clear the user's past & current entries"));
+                                    QStringLiteral("Clear the user's past & current entries"));
     connect(clear_history_act, &QAction::triggered, this, &MainWindow::clear_history);
 
-    font_act = make_action(this, QStringLiteral("Change Fon&t..."), QStringLiteral("Set a font family, style and point size"));
+    font_act = make_action(this, QStringLiteral("Change Fon&t..."),
+                           QStringLiteral("Set a font family, style and point size"));
     font_act->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
     connect(font_act, &QAction::triggered, this, &MainWindow::change_app_font);
 
-    help_act = make_action(this, QStringLiteral("&Help"), QStringLiteral("Show ") + _app_name + QStringLiteral("'s Help box"));
+    help_act = make_action(this, QStringLiteral("&Help"),
+                           QStringLiteral("Show ") + _app_name + QStringLiteral("'s Help box"));
     help_act->setShortcut(QKeySequence(Qt::Key_Help));
     connect(help_act, &QAction::triggered, this, &MainWindow::help);
 
     // No shortcut: "Ctrl+T" belongs to the font command.
     about_act = make_action(this, QStringLiteral("&About ") + _app_name,
-                           QStringLiteral("Show ") + _app_name + QStringLiteral("'s About box"));
+                            QStringLiteral("Show ") + _app_name + QStringLiteral("'s About box"));
     connect(about_act, &QAction::triggered, this, &MainWindow::about);
 
     about_qt_act = make_action(this, QStringLiteral("About &Qt"), QStringLiteral("Show the Qt library's About box"));
     connect(about_qt_act, &QAction::triggered, qApp, &QApplication::aboutQt);
 
-    default_settings_act = make_action(this, QStringLiteral("Set ") + _app_name + QStringLiteral(" settings to factory defaults. . ."),
-                                      QStringLiteral("Set to defaults"), QStringLiteral("set to defaults"));
+    default_settings_act = make_action(this,
+                                       QStringLiteral("Set ") + _app_name
+                                           + QStringLiteral(" settings to factory defaults. . ."),
+                                       QStringLiteral("Set to defaults"), QStringLiteral("set to defaults"));
     connect(default_settings_act, &QAction::triggered, this, &MainWindow::set_to_defaults);
 
     uninstall_qt_act = make_action(this, QStringLiteral("Uninstall ") + _app_name + QStringLiteral(". . ."),
-                                  QStringLiteral("Uninstall ") + _app_name, QStringLiteral("Uninstall ") + _app_name);
+                                   QStringLiteral("Uninstall ") + _app_name, QStringLiteral("Uninstall ") + _app_name);
     connect(uninstall_qt_act, &QAction::triggered, this, &MainWindow::show_uninstall);
 
     context_copy_act = make_action(this, QStringLiteral("Copy"), QString());

@@ -72,8 +72,7 @@ QSize dialog_minimum_size(qsizetype n, const QSize &availableSize)
     return QSize(truncated(width), truncated(height));
 }
 
-QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame,
-                       const QSize &dialogFrame)
+QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame, const QSize &dialogFrame)
 {
     // Right of the window's frame, one free column between the frames.
     int x = windowPos.x() + windowFrame.width() + 1;

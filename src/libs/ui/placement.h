@@ -28,8 +28,7 @@ QSize dialog_minimum_size(qsizetype n, const QSize &availableSize);
 // `dialogFrame` the size of the dialog's frameGeometry. Right of the window with one free column,
 // else left of it with one free column; centred vertically (floor halving); pinned to the area's
 // left and top; moved up when the frame would reach the area's bottom edge coordinate.
-QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame,
-                       const QSize &dialogFrame);
+QPoint beside_position(const QRect &area, const QPoint &windowPos, const QSize &windowFrame, const QSize &dialogFrame);
 
 // The largest distance of a restored window coordinate from the desktop's origin: the toolkit's
 // largest widget extent, so that a coordinate plus a window's size or frame stays within int.

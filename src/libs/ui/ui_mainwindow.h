@@ -247,11 +247,10 @@ public:
         actionAbout->setText(QCoreApplication::translate("MainWindow", "About", nullptr));
 #if QT_CONFIG(tooltip)
         comboBox->setToolTip(QCoreApplication::translate("MainWindow", "Type letters here", nullptr));
-        listWidget->setToolTip(QCoreApplication::translate(
-            "MainWindow",
-            "Words made from your letters show up here.\n"
-            "Double-click a word to copy it to the clipboard.",
-            nullptr));
+        listWidget->setToolTip(QCoreApplication::translate("MainWindow",
+                                                           "Words made from your letters show up here.\n"
+                                                           "Double-click a word to copy it to the clipboard.",
+                                                           nullptr));
 #endif // QT_CONFIG(tooltip)
 #if QT_CONFIG(statustip)
         helpButton->setStatusTip(QCoreApplication::translate("MainWindow", "Click for help", nullptr));

@@ -73,10 +73,10 @@ inline const char *find_line_end(const char *p, const char *end, bool &nonAscii)
 // byte, overlong form, surrogate, above U+10FFFF).
 struct Utf8Check
 {
-    std::size_t validBytes = 0; // bytes before the first bad (or unfinished) sequence
-    qint64 chars = 0;           // code points in those bytes
+    std::size_t validBytes = 0;    // bytes before the first bad (or unfinished) sequence
+    qint64 chars = 0;              // code points in those bytes
     const char *problem = nullptr; // nullptr: all well-formed
-    bool unfinished = false;    // the bytes end inside a sequence that could still be completed
+    bool unfinished = false;       // the bytes end inside a sequence that could still be completed
 };
 
 Utf8Check check_utf8(const char *b, const char *e)
@@ -126,7 +126,8 @@ Utf8Check check_utf8(const char *b, const char *e)
             const unsigned char h = i == 1 ? hi : 0xbf;
             if (d < l || d > h) {
                 if (i == 1 && d >= 0x80 && d <= 0xbf)
-                    r.problem = c == 0xed ? "encoded surrogate" : (c == 0xf4 ? "code point above U+10FFFF" : "overlong form");
+                    r.problem = c == 0xed ? "encoded surrogate"
+                                          : (c == 0xf4 ? "code point above U+10FFFF" : "overlong form");
                 else
                     r.problem = "invalid continuation byte";
                 bad = true;
@@ -223,7 +224,9 @@ LineRules::Step LineRules::bad_utf8(std::size_t validBytes, const char *problem,
 LineRules::Step LineRules::malformed(bool blank, bool whiteSpace)
 {
     if (blank)
-        return fail(QStringLiteral("line %1: %2").arg(m_lineNo).arg(whiteSpace ? QStringLiteral("line of white space only") : QStringLiteral("empty line")));
+        return fail(QStringLiteral("line %1: %2")
+                        .arg(m_lineNo)
+                        .arg(whiteSpace ? QStringLiteral("line of white space only") : QStringLiteral("empty line")));
     return fail(QStringLiteral("line %1: no colon in entry").arg(m_lineNo));
 }
 

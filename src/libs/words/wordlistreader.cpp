@@ -103,7 +103,7 @@ ReadStatus read_stream(int fd, const struct stat *st, WordIndex &index, qint64 r
     const std::uint64_t inputMax = input_limit(readMax);
     bool inputCut = false; // the file goes on past inputMax
     bool produced = true;  // the last decoder call gave text
-    std::uint8_t head[6]; // the first input bytes, to tell a short file that is no xz
+    std::uint8_t head[6];  // the first input bytes, to tell a short file that is no xz
     IndexSink sink(index);
     LineRules parser(sink, readMax);
     // The text's length from the xz index, no more than the limit lets in: with the first 64 KiB
@@ -215,8 +215,7 @@ ReadStatus read_word_list_fd(int fd, WordIndex &index, qint64 readMax)
     if (blocks) {
         ++detail::reader_tuning.blockFiles;
         status = read_blocks(fd, *blocks, index, readMax, threads);
-    }
-    else
+    } else
         status = read_stream(fd, haveStat ? &st : nullptr, index, readMax);
     // The entries read before any stop go into the table now.
     index.commit();
