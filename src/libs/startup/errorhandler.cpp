@@ -35,6 +35,13 @@ extern "C" void on_interrupt(int)
     ::_exit(1);
 }
 
+void write_to_stderr(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 QString failure_report(const QString &appName, const QString &diagnostic)
@@ -60,9 +67,7 @@ void report_unexpected_failure(std::exception_ptr failure)
 {
     const QString report = failure_report(_app_name, describe_exception(failure));
     logger.error(QLatin1Char('\n') + report);
-    const QByteArray text = (report + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-    std::fflush(stderr);
+    write_to_stderr(report + QLatin1Char('\n'));
 }
 
 void install_interrupt_handler()
@@ -78,9 +83,7 @@ int run_start_up(const std::function<int()> &steps)
     try {
         return steps();
     } catch (...) {
-        const QByteArray text = describe_exception(std::current_exception()).toLocal8Bit();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-        std::fflush(stderr);
+        write_to_stderr(describe_exception(std::current_exception()));
         return 1;
     }
 }
