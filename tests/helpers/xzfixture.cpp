@@ -38,12 +38,16 @@ QByteArray encode(lzma_stream &strm, lzma_ret ret, const QByteArray &text)
     out.resize(qsizetype(lzma_stream_buffer_bound(std::size_t(text.size()))) + 1024);
     strm.next_in = reinterpret_cast<const uint8_t *>(text.constData());
     strm.avail_in = std::size_t(text.size());
-    strm.next_out = reinterpret_cast<uint8_t *>(out.data());
-    strm.avail_out = std::size_t(out.size());
-    do
+    std::size_t written = 0;
+    // Tiny blocks take more than the bound says (a header and an index record each): grow.
+    do {
+        if (written == std::size_t(out.size()))
+            out.resize(out.size() * 2);
+        strm.next_out = reinterpret_cast<uint8_t *>(out.data()) + written;
+        strm.avail_out = std::size_t(out.size()) - written;
         ret = lzma_code(&strm, LZMA_FINISH);
-    while (ret == LZMA_OK && strm.avail_out > 0);
-    const std::size_t written = std::size_t(out.size()) - strm.avail_out;
+        written = std::size_t(out.size()) - strm.avail_out;
+    } while (ret == LZMA_OK);
     lzma_end(&strm);
     if (ret != LZMA_STREAM_END)
         return QByteArray();

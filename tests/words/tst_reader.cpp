@@ -189,6 +189,11 @@ void TestReader::cases_data()
     QTest::newRow("words differing in case are both entered")
         << QByteArray("opst:Pots POTS stop\n") << UNLIMITED << ok << L({"[opst]=pots|pots|stop"}) << none;
     QTest::newRow("key is lower-cased") << QByteArray("OPST:Stop\n") << UNLIMITED << ok << L({"[opst]=stop"}) << none;
+    // Lower-casing works on eight bytes at once: capitals at every position of long key and
+    // words, and the characters next to 'A' to 'Z', which stay as they are.
+    QTest::newRow("long lines lower-cased, neighbours of the capitals kept")
+        << QByteArray("@AZ[`az{QRSTUVWXYZ:ABCDEFGHIJK @[`{~AbCdEfGhIjKlMnOpQrStUvWxYz\n") << UNLIMITED << ok
+        << L({"[@az[`az{qrstuvwxyz]=abcdefghijk|@[`{~abcdefghijklmnopqrstuvwxyz"}) << none;
     QTest::newRow("white space trimmed and split")
         << QByteArray("  \t opst \t:  stop \t\v\f pots  \t\n") << UNLIMITED << ok << L({"[opst \t]=stop|pots"}) << none;
     QTest::newRow("non-ASCII lower-casing") << QByteArray("\xc3\x84"

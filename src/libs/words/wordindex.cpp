@@ -16,7 +16,10 @@ namespace vantrel {
 
 namespace {
 
-constexpr unsigned MIN_BITS = 4;
+// A table has at least this many slots, and a multiple of eight (a cache line of them).
+constexpr std::size_t MIN_SLOTS = 16;
+// Slots are found by the tag (32 bits) scaled to the table's size.
+constexpr std::uint64_t MAX_SLOTS = std::uint64_t(1) << 32;
 // Offsets are stored in 32 bits (plus one, so that 0 marks an empty slot).
 constexpr std::uint64_t MAX_ARENA = std::numeric_limits<std::uint32_t>::max() - 1;
 
@@ -62,26 +65,6 @@ detail::HashKey &process_key()
     return key;
 }
 
-inline std::size_t varint_size(std::size_t v)
-{
-    std::size_t n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
-}
-
-inline char *write_varint(char *p, std::size_t v)
-{
-    while (v >= 0x80) {
-        *p++ = char((v & 0x7f) | 0x80);
-        v >>= 7;
-    }
-    *p++ = char(v);
-    return p;
-}
-
 // memcpy for the short keys and words of a word list, without a library call.
 inline void copy_small(char *dst, const char *src, std::size_t n)
 {
@@ -111,18 +94,18 @@ std::size_t record_size(std::string_view key, const std::vector<std::string_view
 {
     wordsBytes = 0;
     for (std::string_view w : words)
-        wordsBytes += varint_size(w.size()) + w.size();
-    return varint_size(key.size()) + varint_size(wordsBytes) + key.size() + wordsBytes;
+        wordsBytes += detail::varint_size(w.size()) + w.size();
+    return detail::varint_size(key.size() << 1) + detail::varint_size(wordsBytes) + key.size() + wordsBytes;
 }
 
 void write_record(char *p, std::string_view key, const std::vector<std::string_view> &words, std::size_t wordsBytes)
 {
-    p = write_varint(p, key.size());
-    p = write_varint(p, wordsBytes);
+    p = detail::write_varint(p, key.size() << 1);
+    p = detail::write_varint(p, wordsBytes);
     copy_small(p, key.data(), key.size());
     p += key.size();
     for (std::string_view w : words) {
-        p = write_varint(p, w.size());
+        p = detail::write_varint(p, w.size());
         copy_small(p, w.data(), w.size());
         p += w.size();
     }
@@ -147,9 +130,25 @@ inline std::uint32_t tag_of(std::uint64_t h)
     return std::uint32_t(h);
 }
 
-inline std::size_t home_of(std::uint32_t tag, unsigned bits)
+// The home slot: the tag scaled to the table's size, so that a table may have any size and the
+// slots keep the tags' order.
+inline std::size_t home_of(std::uint32_t tag, std::size_t width)
 {
-    return tag >> (32 - bits);
+    return std::size_t((std::uint64_t(tag) * width) >> 32);
+}
+
+inline std::size_t next_slot(std::size_t i, std::size_t width)
+{
+    return i + 1 == width ? 0 : i + 1;
+}
+
+// The table width (slots) for `keys` keys at a load of at most 3/4.
+std::size_t slots_for(std::size_t keys)
+{
+    const std::size_t width = std::max(MIN_SLOTS, ((keys + 1) * 4 / 3 + 8) & ~std::size_t(7));
+    if (width > MAX_SLOTS)
+        throw std::length_error("WordIndex: too many keys");
+    return width;
 }
 
 } // namespace
@@ -354,13 +353,7 @@ std::size_t WordIndex::memoryBytes() const
 qsizetype WordIndex::countWords(const Record &r)
 {
     qsizetype n = 0;
-    const char *p = r.words;
-    const char *end = r.words + r.wordsBytes;
-    while (p < end) {
-        std::size_t len = 0;
-        p = readVarint(p, len) + len;
-        ++n;
-    }
+    wordsOf(r, [&n](std::string_view) { ++n; });
     return n;
 }
 
@@ -383,8 +376,8 @@ const char *WordIndex::findRecord(std::string_view key) const
     if (part.table.empty())
         return nullptr;
     const std::uint32_t tag = tag_of(h);
-    const std::size_t mask = part.table.size() - 1;
-    for (std::size_t i = home_of(tag, part.bits);; i = (i + 1) & mask) {
+    const std::size_t width = part.table.size();
+    for (std::size_t i = home_of(tag, width);; i = next_slot(i, width)) {
         const std::uint64_t slot = part.table[i];
         if (!slot)
             return nullptr;
@@ -397,32 +390,28 @@ const char *WordIndex::findRecord(std::string_view key) const
     }
 }
 
-void WordIndex::rehash(Part &part, unsigned bits)
+void WordIndex::rehash(Part &part, std::size_t width)
 {
-    if (bits > 32)
-        throw std::length_error("WordIndex: too many keys");
-    std::vector<std::uint64_t> fresh(std::size_t(1) << bits, 0);
-    const std::size_t mask = fresh.size() - 1;
-    // The home slot is the tag's top bits, so the old table's order is (nearly) the new one's:
+    std::vector<std::uint64_t> fresh(width, 0);
+    // The home slot keeps the tags' order, so the old table's order is (nearly) the new one's:
     // the moves run through both tables in order.
     for (std::uint64_t slot : part.table) {
         if (!slot)
             continue;
-        std::size_t i = home_of(std::uint32_t(slot >> 32), bits);
+        std::size_t i = home_of(std::uint32_t(slot >> 32), width);
         while (fresh[i])
-            i = (i + 1) & mask;
+            i = next_slot(i, width);
         fresh[i] = slot;
     }
     part.table.swap(fresh);
-    part.bits = bits;
 }
 
 bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
 {
-    const std::size_t mask = part.table.size() - 1;
-    std::size_t i = home_of(tag, part.bits);
+    const std::size_t width = part.table.size();
+    std::size_t i = home_of(tag, width);
     bool replace = false;
-    for (;; i = (i + 1) & mask) {
+    for (;; i = next_slot(i, width)) {
         const std::uint64_t slot = part.table[i];
         if (!slot)
             break;
@@ -446,9 +435,9 @@ bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
 void WordIndex::insert(Pending pend)
 {
     Part &part = m_parts[partOf(pend.hash)];
-    // Keep the load factor at or below 3/4.
+    // Keep the load factor at or below 3/4; a full table doubles.
     if ((part.count + 1) * 4 > part.table.size() * 3)
-        rehash(part, part.bits ? part.bits + 1 : MIN_BITS);
+        rehash(part, slots_for(part.count * 2));
     if (place(part, tag_of(pend.hash), pend.offset))
         ++m_count;
 }
@@ -457,11 +446,9 @@ void WordIndex::reserve(std::size_t keys, std::size_t recordBytes)
 {
     const std::size_t perPart = keys / PARTS + keys / PARTS / 8 + PENDING;
     for (Part &part : m_parts) {
-        unsigned bits = part.bits ? part.bits : MIN_BITS;
-        while (bits < 32 && (std::max(perPart, part.count) + 1) * 4 > (std::size_t(1) << bits) * 3)
-            ++bits;
-        if (bits != part.bits)
-            rehash(part, bits);
+        const std::size_t width = slots_for(std::max(perPart, part.count));
+        if (width > part.table.size())
+            rehash(part, width);
     }
     if (recordBytes && recordBytes < MAX_ARENA - arenaEnd()) {
         Chunk &c = growableChunk(0);
@@ -500,7 +487,7 @@ void WordIndex::append(std::string_view key, const std::vector<std::string_view>
     const std::uint64_t h = detail::key_hash(key, process_key());
     const Part &part = m_parts[partOf(h)];
     if (!part.table.empty())
-        __builtin_prefetch(&part.table[home_of(tag_of(h), part.bits)], 1);
+        __builtin_prefetch(&part.table[home_of(tag_of(h), part.table.size())], 1);
     if (m_pendingCount == PENDING) {
         insert(m_pending[m_pendingHead]);
         m_pendingHead = (m_pendingHead + 1) % PENDING;
@@ -557,11 +544,9 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
         for (const EntryBatch &batch : batches)
             incoming += batch.m_partStart[p + 1] - batch.m_partStart[p]
                         + std::size_t(std::count(batch.m_lateParts.begin(), batch.m_lateParts.end(), std::uint8_t(p)));
-        unsigned bits = part.bits ? part.bits : MIN_BITS;
-        while (bits < 32 && (part.count + incoming + 1) * 4 > (std::size_t(1) << bits) * 3)
-            ++bits;
-        if (bits != part.bits)
-            rehash(part, bits);
+        const std::size_t width = slots_for(part.count + incoming);
+        if (width > part.table.size())
+            rehash(part, width);
         std::size_t added = 0;
         for (std::size_t b = 0; b < batches.size(); ++b) {
             const EntryBatch &batch = batches[b];
@@ -613,14 +598,7 @@ std::optional<QStringList> WordIndex::find(std::string_view key) const
     const Record r = decode(rec);
     QStringList list;
     list.reserve(countWords(r));
-    const char *p = r.words;
-    const char *end = r.words + r.wordsBytes;
-    while (p < end) {
-        std::size_t len = 0;
-        p = readVarint(p, len);
-        list.append(QString::fromUtf8(p, qsizetype(len)));
-        p += len;
-    }
+    wordsOf(r, [&list](std::string_view w) { list.append(QString::fromUtf8(w.data(), qsizetype(w.size()))); });
     return list;
 }
 

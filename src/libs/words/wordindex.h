@@ -26,6 +26,26 @@ const HashKey &hash_key();
 // Replaces the process's key; only the benchmark does it, before any index holds an entry.
 void set_hash_key(const HashKey &k);
 
+inline std::size_t varint_size(std::size_t v)
+{
+    std::size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+inline char *write_varint(char *p, std::size_t v)
+{
+    while (v >= 0x80) {
+        *p++ = char((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    return p;
+}
+
 struct FreeDeleter
 {
     void operator()(char *p) const noexcept;
@@ -47,7 +67,7 @@ public:
     // `expectBytes`: about the bytes of text the entries come from (the first allocation).
     void reserve(std::size_t expectBytes);
     void add(std::string_view key, const std::vector<std::string_view> &words);
-    // A short record written in place (see WordIndex::SHORT_RECORD): room for `bytes`, then the
+    // A record written in place (see WordIndex::textRecordSize): room for `bytes`, then the
     // record's length and its key, which lies inside it.
     char *record_space(std::size_t bytes)
     {
@@ -91,9 +111,11 @@ private:
 // UTF-8 bytes. A later `set` of a key replaces the earlier list; a list may be empty.
 //
 // Layout, chosen for memory: every entry is one record in an arena of bytes,
-//     varint keyBytes, varint wordsBytes, key bytes, then per word: varint length, word bytes,
+//     varint (keyBytes << 1 | text), varint wordsBytes, key bytes, then the words: when `text`
+//     is 0, per word a varint length and the word's bytes; when 1, a text of words separated by
+//     ASCII white space, as a reader copies it from a line (words then hold no white space),
 // and hash tables (linear probing) of 64-bit table, each holding 32 bits of the key's hash (the
-// tag, whose top bits also give the home slot) and the record's arena offset + 1 (0 marks an
+// tag, which scaled to the table's size gives the home slot) and the record's arena offset + 1 (0 marks an
 // empty slot). The keys are spread over PARTS tables by the hash's top bits: a table grows on its
 // own, and the tables can be filled on several threads at once. The arena is a row of chunks
 // with consecutive offsets, so that batches made elsewhere join it without a copy. Replacing a key
@@ -103,10 +125,17 @@ class WordIndex
 public:
     static constexpr unsigned PART_BITS = 6;
     static constexpr unsigned PARTS = 1u << PART_BITS;
-    // A record of fewer bytes than this has one-byte lengths: the key's length, the words'
-    // length in all, the key, then each word as its length and its bytes. A reader may write
-    // such records itself (EntryBatch::record_space).
-    static constexpr std::size_t SHORT_RECORD = 128;
+    // A reader may write records of the text form itself (EntryBatch::record_space): of
+    // textRecordSize bytes, the header by writeTextRecordHeader, which returns where the key's
+    // bytes go; the words' text follows the key.
+    static std::size_t textRecordSize(std::size_t keyBytes, std::size_t wordsBytes)
+    {
+        return detail::varint_size(keyBytes << 1 | 1) + detail::varint_size(wordsBytes) + keyBytes + wordsBytes;
+    }
+    static char *writeTextRecordHeader(char *p, std::size_t keyBytes, std::size_t wordsBytes)
+    {
+        return detail::write_varint(detail::write_varint(p, keyBytes << 1 | 1), wordsBytes);
+    }
 
     WordIndex() = default;
     WordIndex(const WordIndex &other);
@@ -152,15 +181,7 @@ public:
         const char *rec = findRecord(key);
         if (!rec)
             return false;
-        Record r = decode(rec);
-        const char *p = r.words;
-        const char *end = r.words + r.wordsBytes;
-        while (p < end) {
-            std::size_t len = 0;
-            p = readVarint(p, len);
-            f(std::string_view(p, len));
-            p += len;
-        }
+        wordsOf(decode(rec), f);
         return true;
     }
 
@@ -193,11 +214,11 @@ private:
         std::size_t keyBytes;
         const char *words;
         std::size_t wordsBytes;
+        bool textWords; // the words as a text, separated by white space
     };
     struct alignas(64) Part // one cache line of its own: parts are filled on separate threads
     {
-        std::vector<std::uint64_t> table; // size is 0 or a power of two
-        unsigned bits = 0;                // log2(table.size())
+        std::vector<std::uint64_t> table; // 0 or at least MIN_SLOTS slots
         std::size_t count = 0;
     };
     struct Chunk
@@ -230,18 +251,47 @@ private:
     static Record decode(const char *rec)
     {
         Record r;
-        rec = readVarint(rec, r.keyBytes);
+        std::size_t head = 0;
+        rec = readVarint(rec, head);
+        r.keyBytes = head >> 1;
+        r.textWords = head & 1;
         rec = readVarint(rec, r.wordsBytes);
         r.key = rec;
         r.words = rec + r.keyBytes;
         return r;
+    }
+    // Calls f(std::string_view word) for each word of the record, in order.
+    template<typename F>
+    static void wordsOf(const Record &r, F &&f)
+    {
+        const char *p = r.words;
+        const char *end = r.words + r.wordsBytes;
+        if (r.textWords) {
+            const auto blank = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
+            while (p < end) {
+                while (p < end && blank(*p))
+                    ++p;
+                const char *w = p;
+                while (p < end && !blank(*p))
+                    ++p;
+                if (p > w)
+                    f(std::string_view(w, std::size_t(p - w)));
+            }
+            return;
+        }
+        while (p < end) {
+            std::size_t len = 0;
+            p = readVarint(p, len);
+            f(std::string_view(p, len));
+            p += len;
+        }
     }
     static qsizetype countWords(const Record &r);
     static unsigned partOf(std::uint64_t hash) { return unsigned(hash >> (64 - PART_BITS)); }
 
     const char *recordAt(std::uint32_t offset) const;
     const char *findRecord(std::string_view key) const;
-    void rehash(Part &part, unsigned bits);
+    void rehash(Part &part, std::size_t width);
     // Files a record in its part, which has room for it; true when the key is new.
     bool place(Part &part, std::uint32_t tag, std::uint32_t offset);
     void insert(Pending p);

@@ -35,6 +35,34 @@ inline std::uint64_t load64(const char *p)
     return v;
 }
 
+// Lower-cases eight ASCII bytes: a byte from 'A' to 'Z' is the one where adding 0x3f sets the high
+// bit and adding 0x25 does not (no byte carries into the next, all being below 0x80).
+inline std::uint64_t lower_ascii8(std::uint64_t w)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    const std::uint64_t upper = ((w + ONES * (0x80 - 'A')) ^ (w + ONES * (0x80 - 'Z' - 1))) & (ONES * 0x80);
+    return w | (upper >> 2);
+}
+
+// Copies n ASCII bytes lower-cased.
+inline void lower_copy(char *dst, const char *src, std::size_t n)
+{
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = lower_ascii(src[i]);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t w = lower_ascii8(load64(src + i));
+        std::memcpy(dst + i, &w, 8);
+    }
+    if (i < n) { // the last eight bytes again, overlapping the ones done
+        const std::uint64_t w = lower_ascii8(load64(src + n - 8));
+        std::memcpy(dst + n - 8, &w, 8);
+    }
+}
+
 // Finds the first LF or CR in [p, end), or end; tells whether a byte >= 0x80 comes before it.
 inline const char *find_line_end(const char *p, const char *end, bool &nonAscii)
 {
@@ -275,30 +303,22 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
 
     const std::size_t n = std::size_t(stop - b);
     const std::size_t keyLen = std::size_t(colon - b);
-    // A short entry goes straight into its record, lower-cased and cut in one pass: the key's
-    // and the words' lengths fit a byte each, and the record takes at most its text and two.
-    if (n + 2 <= WordIndex::SHORT_RECORD) {
-        if (char *r = m_sink->record_space(n + 2)) {
-            char *k = r + 2;
-            for (std::size_t i = 0; i < keyLen; ++i)
-                k[i] = lower_ascii(b[i]);
-            char *w = k + keyLen;
-            for (const char *p = colon + 1; p < stop;) {
-                while (p < stop && is_ascii_space(static_cast<unsigned char>(*p)))
-                    ++p;
-                if (p == stop)
-                    break;
-                char *len = w++;
-                const char *start = p;
-                while (p < stop && !is_ascii_space(static_cast<unsigned char>(*p)))
-                    *w++ = lower_ascii(*p++);
-                *len = char(p - start);
-            }
-            r[0] = char(keyLen);
-            r[1] = char(w - (k + keyLen));
-            enter_record(std::size_t(w - r), std::string_view(k, keyLen));
-            return Go;
-        }
+    // The record keeps the words as the line has them, so that key and words are one lower-cased
+    // copy each, eight bytes at a time.
+    const char *wb = colon + 1;
+    const char *we = stop;
+    while (wb < we && is_ascii_space(static_cast<unsigned char>(*wb)))
+        ++wb;
+    while (we > wb && is_ascii_space(static_cast<unsigned char>(we[-1])))
+        --we;
+    const std::size_t wordsLen = std::size_t(we - wb);
+    const std::size_t bytes = WordIndex::textRecordSize(keyLen, wordsLen);
+    if (char *r = m_sink->record_space(bytes)) {
+        char *k = WordIndex::writeTextRecordHeader(r, keyLen, wordsLen);
+        lower_copy(k, b, keyLen);
+        lower_copy(k + keyLen, wb, wordsLen);
+        enter_record(bytes, std::string_view(k, keyLen));
+        return Go;
     }
 
     // Lower-case key and words into the scratch line in one pass; the sink copies them.

@@ -29,8 +29,8 @@ class EntrySink
 public:
     virtual ~EntrySink() = default;
     virtual void add(std::string_view key, const std::vector<std::string_view> &words) = 0;
-    // A sink that stores records as the index does may let a short entry be written in place:
-    // room for `bytes` bytes of record (see WordIndex::SHORT_RECORD), or null for add().
+    // A sink that stores records as the index does may let an entry of ASCII text be written in
+    // place: room for `bytes` bytes of record (see WordIndex::textRecordSize), or null for add().
     virtual char *record_space(std::size_t bytes)
     {
         (void)bytes;
