@@ -22,15 +22,17 @@ namespace {
 // Decoded text held at once by the blocks in flight (always at least one block).
 constexpr std::uint64_t WINDOW_BYTES = std::uint64_t(32) << 20;
 
+// A block read by a worker. Its text stays in the worker's buffer; only the ends of the lines
+// that cross its edges come along, so that blocks in flight hold little memory.
 struct Piece
 {
     bool done = false;
-    std::unique_ptr<char[]> text; // kept from block to block: fresh pages cost more than decoding
-    std::size_t cap = 0;
     std::size_t size = 0;
     std::size_t head = 0;  // [0, head): the end of a line begun in earlier blocks
     bool headEnds = false; // the head ends in a line end; else the block settles none
     std::size_t tail = 0;  // [tail, size): the start of a line that ends in later blocks
+    std::string headText;  // the text of [0, head)
+    std::string tailText;  // the text of [tail, size)
     EntryBatch body;       // the entries of [head, tail)
     qint64 chars = 0;
     qint64 lines = 0;
@@ -41,9 +43,8 @@ struct Piece
 
 // Cuts a block's text where the block itself settles a line end: a LF, a CR LF, or a CR that
 // another byte of the block follows. A CR as the last byte may still be the start of a CR LF.
-void cut(Piece &p)
+void cut(Piece &p, const char *t)
 {
-    const char *t = p.text.get();
     const std::size_t n = p.size;
     p.headEnds = false;
     p.head = p.tail = n;
@@ -107,6 +108,25 @@ private:
     EntryBatch &m_batch;
 };
 
+// A block's worth of decoded text, grown as blocks need it.
+class TextBuffer
+{
+public:
+    char *get(std::size_t size)
+    {
+        if (!m_data || m_cap < size) {
+            m_data.reset();
+            m_data.reset(new char[size ? size : 1]);
+            m_cap = size;
+        }
+        return m_data.get();
+    }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_cap = 0;
+};
+
 class BlockReader
 {
 public:
@@ -147,17 +167,12 @@ public:
         return slot;
     }
 
-    // Block `b` is read: its slot and text buffer go to a later block.
+    // Block `b` is read: its slot goes to a later block.
     void release(std::size_t b)
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            Piece &slot = m_ring[b % m_ring.size()];
-            std::unique_ptr<char[]> text = std::move(slot.text);
-            const std::size_t cap = slot.cap;
-            slot = Piece();
-            slot.text = std::move(text);
-            slot.cap = cap;
+            m_ring[b % m_ring.size()] = Piece();
             m_merged = b + 1;
             m_inFlight -= m_file.blocks[b].textSize;
         }
@@ -166,7 +181,7 @@ public:
 
     unsigned threads() const { return m_threads; }
 
-    // After stop(): the text buffers go.
+    // After stop(): the slots go.
     void free_buffers() { std::vector<Piece>().swap(m_ring); }
 
 private:
@@ -180,6 +195,7 @@ private:
     {
         XzBlockDecoder decoder;
         EntryBatch::Staging staging;
+        TextBuffer text; // kept from block to block: fresh pages cost more than decoding
         for (;;) {
             std::size_t b;
             {
@@ -194,7 +210,7 @@ private:
             // no other block maps to it while this one is in flight.
             Piece &p = m_ring[b % m_ring.size()];
             try {
-                read_block(decoder, staging, m_file.blocks[b], p);
+                read_block(decoder, staging, text, m_file.blocks[b], p);
             } catch (...) {
                 p.exception = std::current_exception();
             }
@@ -206,25 +222,24 @@ private:
         }
     }
 
-    void read_block(XzBlockDecoder &decoder, EntryBatch::Staging &staging, const XzBlock &block, Piece &p)
+    void read_block(XzBlockDecoder &decoder, EntryBatch::Staging &staging, TextBuffer &buffer, const XzBlock &block,
+                    Piece &p)
     {
         p.size = std::size_t(block.textSize);
-        if (!p.text || p.cap < p.size) {
-            p.text.reset();
-            p.text.reset(new char[p.size ? p.size : 1]);
-            p.cap = p.size;
-        }
-        p.error = decoder.decode(m_fd, m_file, block, p.text.get());
+        char *text = buffer.get(p.size);
+        p.error = decoder.decode(m_fd, m_file, block, text);
         if (!p.error.isEmpty())
             return;
-        cut(p);
+        cut(p, text);
+        p.headText.assign(text, p.head);
+        p.tailText.assign(text + p.tail, p.size - p.tail);
         // Records take about the bytes of their lines; long lines a little more.
         p.body.reserve(p.tail - p.head + (p.tail - p.head) / 32 + 64);
         p.body.use_staging(std::move(staging));
         PieceSink sink(p.body);
         LineRules rules(sink, std::numeric_limits<qint64>::max());
         std::size_t consumed = 0;
-        p.bodyStopped = rules.feed(p.text.get() + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
+        p.bodyStopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
         p.chars = rules.total();
         p.lines = rules.lines();
         p.body.sort_by_part(&staging);
@@ -261,7 +276,9 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
     std::vector<EntryBatch> batches;
     LastBatchSink sink(batches);
     LineRules rules(sink, readMax);
-    std::string pending; // a line that goes on across blocks
+    std::string pending;    // a line that goes on across blocks
+    XzBlockDecoder decoder; // for a block read again
+    TextBuffer again;
     BlockReader reader(fd, file, threads);
     reader.start();
 
@@ -276,8 +293,7 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
                 rules.fail(p.error);
             break;
         }
-        const char *text = p.text.get();
-        pending.append(text, p.head);
+        pending.append(p.headText);
         std::size_t consumed = 0;
         stopped = rules.feed(pending.data(), pending.size(), p.headEnds, consumed) == LineRules::Stop;
         pending.erase(0, consumed);
@@ -285,15 +301,21 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
             stopped = rules.check_unfinished(pending.data(), pending.data() + pending.size()) == LineRules::Stop;
         if (!stopped && p.headEnds) {
             if (p.bodyStopped || rules.total() + p.chars > readMax) {
-                // The limit or a failure falls inside this block: its lines again, in order.
+                // The limit or a failure falls inside this block: it is decoded once more here
+                // and its lines are read again, in order.
+                char *text = again.get(p.size);
+                const QString error = decoder.decode(fd, file, file.blocks[b], text);
                 consumed = 0;
-                stopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
+                if (!error.isEmpty())
+                    stopped = rules.fail(error) == LineRules::Stop;
+                else
+                    stopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
             } else {
                 rules.advance(p.chars, p.lines);
                 if (p.body.size())
                     batches.push_back(std::move(p.body));
             }
-            pending.assign(text + p.tail, p.size - p.tail);
+            pending = std::move(p.tailText);
         }
         reader.release(b);
         if (!stopped && b + 1 == file.blocks.size()) {
