@@ -26,6 +26,7 @@ private slots:
     void batches_data();
     void batches();
     void anyHashKey();
+    void everyByteOfTheKeyCounts();
 };
 
 void TestWordIndex::basics()
@@ -176,6 +177,26 @@ void TestWordIndex::batches()
     index.set("new", {"one"});
     QCOMPARE(*index.find(QStringLiteral("new")), QStringList{QStringLiteral("one")});
     QCOMPARE(index.size(), expected.size() + 1);
+}
+
+void TestWordIndex::everyByteOfTheKeyCounts()
+{
+    // Keys are read eight bytes at a time and the rest in pieces that may overlap: a change to
+    // any one byte, at any length, gives another hash, and bytes after the key play no part.
+    const vantrel::detail::HashKey key = vantrel::detail::make_hash_key(7);
+    const std::string text = "abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::string a = text;
+        const std::uint64_t h = vantrel::detail::key_hash(std::string_view(a.data(), n), key);
+        a[n] = '#';
+        QCOMPARE(vantrel::detail::key_hash(std::string_view(a.data(), n), key), h);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string b = text;
+            b[i] = '#';
+            QVERIFY2(vantrel::detail::key_hash(std::string_view(b.data(), n), key) != h,
+                     qPrintable(QStringLiteral("byte %1 of %2").arg(i).arg(n)));
+        }
+    }
 }
 
 void TestWordIndex::anyHashKey()

@@ -1,6 +1,7 @@
 #include "words/wordindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,20 @@ inline std::uint64_t load64(const char *p)
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
+}
+
+// The n (1 to 7) bytes at p as one number (as a little-endian load reads them), not reading past
+// them: two loads that may overlap, as a copy into a zeroed word through memory would stall.
+inline std::uint64_t load_tail(const char *p, std::size_t n)
+{
+    if (n >= 4) {
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        return lo | (std::uint64_t(hi) << ((n - 4) * 8));
+    }
+    const auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
+    return byte(0) | (byte(n / 2) << (n / 2 * 8)) | (byte(n - 1) << ((n - 1) * 8));
 }
 
 inline std::uint64_t mix(std::uint64_t a, std::uint64_t b)
@@ -177,11 +192,8 @@ std::uint64_t detail::key_hash(std::string_view key, const HashKey &k)
         p += 8;
         n -= 8;
     }
-    if (n) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
-        h = mix(tail ^ k.c, h ^ k.b);
-    }
+    if (n)
+        h = mix(load_tail(p, n) ^ k.c, h ^ k.b);
     return mix(h ^ k.a, k.b ^ 0xe7037ed1a0b428dbull);
 }
 
@@ -566,9 +578,12 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
     std::exception_ptr failure;
     std::mutex failureMutex;
     threads = std::clamp(threads, 1u, PARTS);
-    const auto run = [&](unsigned first) {
+    // Each thread takes the next part not yet taken, so that a thread held up (by another
+    // program, say) delays no parts but its own.
+    std::atomic<unsigned> nextPart{0};
+    const auto run = [&] {
         try {
-            for (unsigned p = first; p < PARTS; p += threads)
+            for (unsigned p; (p = nextPart++) < PARTS;)
                 added[p] = fill(p);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureMutex);
@@ -578,8 +593,8 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);
     for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(run, t);
-    run(0);
+        pool.emplace_back(run);
+    run();
     for (std::thread &t : pool)
         t.join();
     for (unsigned p = 0; p < PARTS; ++p)
