@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -116,7 +117,9 @@ public:
     {
         if (!m_data || m_cap < size) {
             m_data.reset();
-            m_data.reset(new char[size ? size : 1]);
+            // The line rules read a little past the text: eight bytes more, defined.
+            m_data.reset(new char[size + 8]);
+            std::memset(m_data.get() + size, 0, 8);
             m_cap = size;
         }
         return m_data.get();
@@ -238,6 +241,7 @@ private:
         p.body.use_staging(std::move(staging));
         PieceSink sink(p.body);
         LineRules rules(sink, std::numeric_limits<qint64>::max());
+        rules.set_batch(&p.body);
         std::size_t consumed = 0;
         p.bodyStopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
         p.chars = rules.total();

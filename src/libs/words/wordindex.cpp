@@ -202,6 +202,11 @@ const detail::HashKey &detail::hash_key()
     return process_key();
 }
 
+std::uint64_t detail::process_key_hash(std::string_view key)
+{
+    return key_hash(key, process_key());
+}
+
 void detail::set_hash_key(const HashKey &k)
 {
     process_key() = k;
@@ -240,18 +245,6 @@ void EntryBatch::grow(std::size_t bytes)
     if (bytes > MAX_ARENA - m_size)
         throw std::length_error("WordIndex: more than 4 GiB of entries");
     grow_buffer(m_data, m_cap, m_size + bytes);
-}
-
-void EntryBatch::record_written(std::size_t bytes, std::string_view key)
-{
-    stage(detail::key_hash(key, process_key()), m_size);
-    m_size += bytes;
-}
-
-void EntryBatch::stage(std::uint64_t h, std::size_t offset)
-{
-    (m_sorted ? m_late : m_stage.entries).push_back((std::uint64_t(tag_of(h)) << 32) | offset);
-    (m_sorted ? m_lateParts : m_stage.parts).push_back(std::uint8_t(h >> (64 - WordIndex::PART_BITS)));
 }
 
 void EntryBatch::sort_by_part(Staging *spare)

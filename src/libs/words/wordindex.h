@@ -23,6 +23,10 @@ struct HashKey
 HashKey make_hash_key(std::uint64_t seed);
 std::uint64_t key_hash(std::string_view key, const HashKey &k);
 const HashKey &hash_key();
+// key_hash under the process's key.
+std::uint64_t process_key_hash(std::string_view key);
+// The index's tables are parts chosen by the hash's top bits (WordIndex::PART_BITS).
+constexpr unsigned PART_BITS = 6;
 // Replaces the process's key; only the benchmark does it, before any index holds an entry.
 void set_hash_key(const HashKey &k);
 
@@ -67,15 +71,20 @@ public:
     // `expectBytes`: about the bytes of text the entries come from (the first allocation).
     void reserve(std::size_t expectBytes);
     void add(std::string_view key, const std::vector<std::string_view> &words);
-    // A record written in place (see WordIndex::textRecordSize): room for `bytes`, then the
+    // A record written in place (see WordIndex::textRecordSize): room for `bytes`, and eight
+    // bytes more that the writer may overwrite (it may write eight bytes at a time), then the
     // record's length and its key, which lies inside it.
     char *record_space(std::size_t bytes)
     {
-        if (m_size + bytes > m_cap)
-            grow(bytes);
+        if (m_size + bytes + 8 > m_cap)
+            grow(bytes + 8);
         return m_data.get() + m_size;
     }
-    void record_written(std::size_t bytes, std::string_view key);
+    void record_written(std::size_t bytes, std::string_view key)
+    {
+        stage(detail::process_key_hash(key), m_size);
+        m_size += bytes;
+    }
     std::size_t size() const { return m_stage.entries.size() + m_entries.size() + m_late.size(); }
     // Where entries wait until sorted; a thread that makes batch after batch keeps one, so that
     // its memory is reused rather than fresh pages taken for every batch.
@@ -93,7 +102,18 @@ public:
 private:
     friend class WordIndex;
     void grow(std::size_t bytes);
-    void stage(std::uint64_t hash, std::size_t offset);
+    void stage(std::uint64_t hash, std::size_t offset)
+    {
+        const std::uint64_t entry = (std::uint64_t(std::uint32_t(hash)) << 32) | offset;
+        const std::uint8_t part = std::uint8_t(hash >> (64 - detail::PART_BITS));
+        if (m_sorted) {
+            m_late.push_back(entry);
+            m_lateParts.push_back(part);
+        } else {
+            m_stage.entries.push_back(entry);
+            m_stage.parts.push_back(part);
+        }
+    }
 
     std::unique_ptr<char, detail::FreeDeleter> m_data;
     std::size_t m_size = 0;
@@ -123,7 +143,7 @@ private:
 class WordIndex
 {
 public:
-    static constexpr unsigned PART_BITS = 6;
+    static constexpr unsigned PART_BITS = detail::PART_BITS;
     static constexpr unsigned PARTS = 1u << PART_BITS;
     // A reader may write records of the text form itself (EntryBatch::record_space): of
     // textRecordSize bytes, the header by writeTextRecordHeader, which returns where the key's

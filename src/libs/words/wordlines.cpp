@@ -22,6 +22,15 @@ inline bool is_ascii_space(unsigned char c)
     return c == ' ' || (c >= 9 && c <= 13);
 }
 
+// Narrows [b, e) to its part without white space at either end.
+inline void trim_ascii(const char *&b, const char *&e)
+{
+    while (b < e && is_ascii_space(static_cast<unsigned char>(*b)))
+        ++b;
+    while (e > b && is_ascii_space(static_cast<unsigned char>(e[-1])))
+        --e;
+}
+
 inline char lower_ascii(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -42,6 +51,37 @@ inline std::uint64_t lower_ascii8(std::uint64_t w)
     constexpr std::uint64_t ONES = 0x0101010101010101ull;
     const std::uint64_t upper = ((w + ONES * (0x80 - 'A')) ^ (w + ONES * (0x80 - 'Z' - 1))) & (ONES * 0x80);
     return w | (upper >> 2);
+}
+
+// The first c in [p, e), or e; reads up to seven bytes past e.
+inline const char *find_byte_over(const char *p, const char *e, char c)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+    for (; p < e; p += 8) {
+        const std::uint64_t x = load64(p) ^ (ONES * static_cast<unsigned char>(c));
+        // The lowest flagged byte is exact.
+        if (const std::uint64_t m = (x - ONES) & ~x & HIGHS) {
+            const char *q = p + (__builtin_ctzll(m) >> 3);
+            return q < e ? q : e;
+        }
+    }
+    return e;
+#else
+    const void *q = std::memchr(p, c, std::size_t(e - p));
+    return q ? static_cast<const char *>(q) : e;
+#endif
+}
+
+// Copies n ASCII bytes lower-cased, eight at a time: reads up to seven bytes past src + n
+// (which may hold anything) and writes as many past dst + n.
+inline void lower_copy_over(char *dst, const char *src, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += 8) {
+        const std::uint64_t w = lower_ascii8(load64(src + i));
+        std::memcpy(dst + i, &w, 8);
+    }
 }
 
 // Copies n ASCII bytes lower-cased.
@@ -288,12 +328,11 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
     if (m_total > m_readMax)
         return too_large();
     const bool wasEmpty = b == e;
-    while (b < e && is_ascii_space(static_cast<unsigned char>(*b)))
-        ++b;
-    while (e > b && is_ascii_space(static_cast<unsigned char>(e[-1])))
-        --e;
+    trim_ascii(b, e);
     if (b == e)
         return malformed(true, !wasEmpty);
+    if (m_batch)
+        return batch_line(b, e);
     const char *colon = static_cast<const char *>(std::memchr(b, ':', std::size_t(e - b)));
     if (!colon)
         return malformed(false, false);
@@ -307,10 +346,7 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
     // copy each, eight bytes at a time.
     const char *wb = colon + 1;
     const char *we = stop;
-    while (wb < we && is_ascii_space(static_cast<unsigned char>(*wb)))
-        ++wb;
-    while (we > wb && is_ascii_space(static_cast<unsigned char>(we[-1])))
-        --we;
+    trim_ascii(wb, we);
     const std::size_t wordsLen = std::size_t(we - wb);
     const std::size_t bytes = WordIndex::textRecordSize(keyLen, wordsLen);
     if (char *r = m_sink->record_space(bytes)) {
@@ -339,6 +375,29 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
             m_words.emplace_back(start, std::size_t(w - start));
     }
     enter(std::string_view(s, keyLen));
+    return Go;
+}
+
+// An ASCII line, trimmed and not empty, into the batch: the same record as ascii_line writes,
+// with the searches and copies reading on past the line (the text has room for them).
+LineRules::Step LineRules::batch_line(const char *b, const char *e)
+{
+    const char *colon = find_byte_over(b, e, ':');
+    if (colon == e)
+        return malformed(false, false);
+    const char *stop = find_byte_over(colon + 1, e, ':');
+    const char *wb = colon + 1;
+    const char *we = stop;
+    trim_ascii(wb, we);
+    const std::size_t keyLen = std::size_t(colon - b);
+    const std::size_t wordsLen = std::size_t(we - wb);
+    const std::size_t bytes = WordIndex::textRecordSize(keyLen, wordsLen);
+    char *r = m_batch->record_space(bytes);
+    char *k = WordIndex::writeTextRecordHeader(r, keyLen, wordsLen);
+    lower_copy_over(k, b, keyLen);
+    lower_copy_over(k + keyLen, wb, wordsLen); // after the key: it writes over the key's spill
+    out_of_memory_hook();
+    m_batch->record_written(bytes, std::string_view(k, keyLen));
     return Go;
 }
 

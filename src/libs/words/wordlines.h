@@ -9,6 +9,8 @@
 
 namespace vantrel {
 
+class EntryBatch;
+
 namespace detail {
 // For the tests: when set to n > 0, the n-th entry read from now on fails as if memory ran out
 // (std::bad_alloc), on whichever thread reads it.
@@ -74,6 +76,10 @@ public:
         m_lineNo += lines;
     }
     void set_sink(EntrySink &sink) { m_sink = &sink; }
+    // Entries of ASCII lines go straight into `batch`, the sink's own batch (the others through
+    // the sink, in order). The text fed must then have eight readable bytes past its end, as
+    // the lines are read and copied eight bytes at a time.
+    void set_batch(EntryBatch *batch) { m_batch = batch; }
     qint64 total() const { return m_total; }
     qint64 lines() const { return m_lineNo; }
     const ReadStatus &status() const { return m_status; }
@@ -83,12 +89,14 @@ private:
     Step malformed(bool blank, bool whiteSpace);
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii);
     Step ascii_line(const char *b, const char *e, bool hasEnd);
+    Step batch_line(const char *b, const char *e);
     Step other_line(const char *b, const char *e, bool hasEnd);
     void enter(std::string_view key);
     void enter_record(std::size_t bytes, std::string_view key);
     void out_of_memory_hook();
 
     EntrySink *m_sink;
+    EntryBatch *m_batch = nullptr;
     const qint64 m_readMax;
     qint64 m_total = 0;  // characters so far, line ends included
     qint64 m_lineNo = 0; // lines read so far
