@@ -489,7 +489,25 @@ std::uint32_t WordIndex::writeRecord(std::string_view key, const std::vector<std
 void WordIndex::append(std::string_view key, const std::vector<std::string_view> &words)
 {
     const std::uint32_t offset = writeRecord(key, words);
-    const std::uint64_t h = detail::key_hash(key, process_key());
+    enqueue(detail::key_hash(key, process_key()), offset);
+}
+
+char *WordIndex::recordSpace(std::size_t bytes)
+{
+    Chunk &c = growableChunk(bytes + 8);
+    return c.data.get() + c.size;
+}
+
+void WordIndex::appendWritten(std::size_t bytes, std::string_view key)
+{
+    Chunk &c = m_chunks.back();
+    const std::uint64_t offset = c.base + c.size;
+    c.size += bytes;
+    enqueue(detail::key_hash(key, process_key()), std::uint32_t(offset));
+}
+
+void WordIndex::enqueue(std::uint64_t h, std::uint32_t offset)
+{
     const Part &part = m_parts[partOf(h)];
     if (!part.table.empty())
         __builtin_prefetch(&part.table[home_of(tag_of(h), part.table.size())], 1);

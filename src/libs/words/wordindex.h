@@ -180,6 +180,11 @@ public:
     // then look-ups and size() do not see it. Entries keep their order: a later append of a key
     // replaces the earlier one.
     void append(std::string_view key, const std::vector<std::string_view> &words);
+    // The same for a record written in place (see textRecordSize): room for `bytes`, and eight
+    // bytes more that the writer may overwrite, then appendWritten with the record's length and
+    // its key, which lies inside it.
+    char *recordSpace(std::size_t bytes);
+    void appendWritten(std::size_t bytes, std::string_view key);
     void commit();
 
     // Files the batches' entries after those already here, batch after batch, as if each had
@@ -315,6 +320,7 @@ private:
     // Files a record in its part, which has room for it; true when the key is new.
     bool place(Part &part, std::uint32_t tag, std::uint32_t offset);
     void insert(Pending p);
+    void enqueue(std::uint64_t hash, std::uint32_t offset);
     std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
     Chunk &growableChunk(std::size_t bytes);
     std::uint64_t arenaEnd() const { return m_chunks.empty() ? 0 : m_chunks.back().base + m_chunks.back().size; }

@@ -310,12 +310,6 @@ void LineRules::enter(std::string_view key)
     m_sink->add(key, m_words);
 }
 
-void LineRules::enter_record(std::size_t bytes, std::string_view key)
-{
-    out_of_memory_hook();
-    m_sink->record_written(bytes, key);
-}
-
 LineRules::Step LineRules::line(const char *b, const char *e, bool hasEnd, bool nonAscii)
 {
     ++m_lineNo;
@@ -331,73 +325,43 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
     trim_ascii(b, e);
     if (b == e)
         return malformed(true, !wasEmpty);
-    if (m_batch)
-        return batch_line(b, e);
-    const char *colon = static_cast<const char *>(std::memchr(b, ':', std::size_t(e - b)));
-    if (!colon)
-        return malformed(false, false);
-    const char *stop = static_cast<const char *>(std::memchr(colon + 1, ':', std::size_t(e - colon - 1)));
-    if (!stop)
-        stop = e;
-
-    const std::size_t n = std::size_t(stop - b);
-    const std::size_t keyLen = std::size_t(colon - b);
-    // The record keeps the words as the line has them, so that key and words are one lower-cased
-    // copy each, eight bytes at a time.
-    const char *wb = colon + 1;
-    const char *we = stop;
-    trim_ascii(wb, we);
-    const std::size_t wordsLen = std::size_t(we - wb);
-    const std::size_t bytes = WordIndex::textRecordSize(keyLen, wordsLen);
-    if (char *r = m_sink->record_space(bytes)) {
-        char *k = WordIndex::writeTextRecordHeader(r, keyLen, wordsLen);
-        lower_copy(k, b, keyLen);
-        lower_copy(k + keyLen, wb, wordsLen);
-        enter_record(bytes, std::string_view(k, keyLen));
-        return Go;
-    }
-
-    // Lower-case key and words into the scratch line in one pass; the sink copies them.
-    if (m_scratch.size() < n)
-        m_scratch.resize(std::max(n, m_scratch.size() * 2));
-    char *s = m_scratch.data();
-    for (std::size_t i = 0; i < keyLen; ++i)
-        s[i] = lower_ascii(b[i]);
-    m_words.clear();
-    char *w = s + keyLen;
-    for (const char *p = colon + 1; p < stop;) {
-        while (p < stop && is_ascii_space(static_cast<unsigned char>(*p)))
-            ++p;
-        char *start = w;
-        while (p < stop && !is_ascii_space(static_cast<unsigned char>(*p)))
-            *w++ = lower_ascii(*p++);
-        if (w > start)
-            m_words.emplace_back(start, std::size_t(w - start));
-    }
-    enter(std::string_view(s, keyLen));
-    return Go;
+    // A worker's own batch, whose text has room past its end, takes the faster way.
+    return m_batch ? text_entry<true>(*m_batch, b, e) : text_entry<false>(*m_sink, b, e);
 }
 
-// An ASCII line, trimmed and not empty, into the batch: the same record as ascii_line writes,
-// with the searches and copies reading on past the line (the text has room for them).
-LineRules::Step LineRules::batch_line(const char *b, const char *e)
+// A trimmed, non-empty ASCII line into `target` (a sink or a batch) as a record that keeps the
+// words as the line has them, so that key and words are one lower-cased copy each. With
+// READS_OVER the searches and copies go eight bytes at a time past the line's end.
+template<bool READS_OVER, typename Target>
+LineRules::Step LineRules::text_entry(Target &target, const char *b, const char *e)
 {
-    const char *colon = find_byte_over(b, e, ':');
+    const auto find = [e](const char *p) {
+        if constexpr (READS_OVER) {
+            return find_byte_over(p, e, ':');
+        } else {
+            const void *q = std::memchr(p, ':', std::size_t(e - p));
+            return q ? static_cast<const char *>(q) : e;
+        }
+    };
+    const char *colon = find(b);
     if (colon == e)
         return malformed(false, false);
-    const char *stop = find_byte_over(colon + 1, e, ':');
     const char *wb = colon + 1;
-    const char *we = stop;
+    const char *we = find(wb);
     trim_ascii(wb, we);
     const std::size_t keyLen = std::size_t(colon - b);
     const std::size_t wordsLen = std::size_t(we - wb);
     const std::size_t bytes = WordIndex::textRecordSize(keyLen, wordsLen);
-    char *r = m_batch->record_space(bytes);
-    char *k = WordIndex::writeTextRecordHeader(r, keyLen, wordsLen);
-    lower_copy_over(k, b, keyLen);
-    lower_copy_over(k + keyLen, wb, wordsLen); // after the key: it writes over the key's spill
+    char *k = WordIndex::writeTextRecordHeader(target.record_space(bytes), keyLen, wordsLen);
+    if constexpr (READS_OVER) {
+        lower_copy_over(k, b, keyLen);
+        lower_copy_over(k + keyLen, wb, wordsLen); // after the key: it writes over the key's spill
+    } else {
+        lower_copy(k, b, keyLen);
+        lower_copy(k + keyLen, wb, wordsLen);
+    }
     out_of_memory_hook();
-    m_batch->record_written(bytes, std::string_view(k, keyLen));
+    target.record_written(bytes, std::string_view(k, keyLen));
     return Go;
 }
 

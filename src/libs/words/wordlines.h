@@ -31,19 +31,11 @@ class EntrySink
 public:
     virtual ~EntrySink() = default;
     virtual void add(std::string_view key, const std::vector<std::string_view> &words) = 0;
-    // A sink that stores records as the index does may let an entry of ASCII text be written in
-    // place: room for `bytes` bytes of record (see WordIndex::textRecordSize), or null for add().
-    virtual char *record_space(std::size_t bytes)
-    {
-        (void)bytes;
-        return nullptr;
-    }
+    // An entry of ASCII text is written in place, as the index stores it: room for `bytes` bytes
+    // of record (see WordIndex::textRecordSize), and eight more that the writer may overwrite.
+    virtual char *record_space(std::size_t bytes) = 0;
     // The record written in the room given, of `bytes` bytes, with its key inside it.
-    virtual void record_written(std::size_t bytes, std::string_view key)
-    {
-        (void)bytes;
-        (void)key;
-    }
+    virtual void record_written(std::size_t bytes, std::string_view key) = 0;
 };
 
 // The rules of the word list's text: what a line is, how its characters count against the limit,
@@ -89,10 +81,10 @@ private:
     Step malformed(bool blank, bool whiteSpace);
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii);
     Step ascii_line(const char *b, const char *e, bool hasEnd);
-    Step batch_line(const char *b, const char *e);
+    template<bool READS_OVER, typename Target>
+    Step text_entry(Target &target, const char *b, const char *e);
     Step other_line(const char *b, const char *e, bool hasEnd);
     void enter(std::string_view key);
-    void enter_record(std::size_t bytes, std::string_view key);
     void out_of_memory_hook();
 
     EntrySink *m_sink;
@@ -101,7 +93,6 @@ private:
     qint64 m_total = 0;  // characters so far, line ends included
     qint64 m_lineNo = 0; // lines read so far
     ReadStatus m_status;
-    std::string m_scratch;
     std::vector<std::string_view> m_words;
 };
 

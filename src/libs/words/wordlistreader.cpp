@@ -49,6 +49,8 @@ public:
     {
     }
     void add(std::string_view key, const std::vector<std::string_view> &words) override { m_index.append(key, words); }
+    char *record_space(std::size_t bytes) override { return m_index.recordSpace(bytes); }
+    void record_written(std::size_t bytes, std::string_view key) override { m_index.appendWritten(bytes, key); }
 
 private:
     WordIndex &m_index;
