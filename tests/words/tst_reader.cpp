@@ -94,6 +94,8 @@ private slots:
     void outOfMemoryIsNoReadFailure();
     void inputWithoutText_data();
     void inputWithoutText();
+    void textPastTheStopIsGivenBack_data();
+    void textPastTheStopIsGivenBack();
     void concatenatedStreams();
     void xzToolSingleBlock();
     void addsWithoutClearing();
@@ -615,6 +617,35 @@ void TestReader::inputWithoutText()
     const ReadStatus status = vantrel::read_word_list(name, index, READ_MAX);
     QCOMPARE(status.kind, kind);
     QCOMPARE(dump_index(index), L({"[a]=b"}));
+}
+
+void TestReader::textPastTheStopIsGivenBack_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("entries before the failure") << QByteArray("a:b\nno colon\n") << L({"[a]=b"});
+    QTest::newRow("no entry") << QByteArray("no colon\n") << L();
+}
+
+void TestReader::textPastTheStopIsGivenBack()
+{
+    // The lines read by blocks stay in memory as the entries: a reading that stops early keeps
+    // only the text up to where it stopped, or none when no entry lies in it.
+    QFETCH(QByteArray, head);
+    QFETCH(QStringList, entries);
+    QByteArray text = head;
+    while (text.size() < (8 << 20))
+        text += "abcdefgh:ghfedcba\n";
+    const QString file = path(QStringLiteral("long.xz"));
+    QVERIFY(write_xz_file(file, text));
+    const std::size_t blockFiles = vantrel::detail::reader_tuning.blockFiles;
+    WordIndex index;
+    const ReadStatus status = vantrel::read_word_list(file, index, READ_MAX);
+    QCOMPARE(vantrel::detail::reader_tuning.blockFiles, blockFiles + 1);
+    QCOMPARE(status.kind, ReadStatus::Failed);
+    QCOMPARE(dump_index(index), entries);
+    const std::size_t most = entries.isEmpty() ? 0 : std::size_t(1) << 20;
+    QVERIFY2(index.memoryBytes() <= most, qPrintable(QString::number(index.memoryBytes())));
 }
 
 void TestReader::concatenatedStreams()

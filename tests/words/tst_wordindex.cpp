@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,7 @@ private slots:
     void copyMove();
     void batches_data();
     void batches();
+    void textLines();
     void anyHashKey();
     void everyByteOfTheKeyCounts();
 };
@@ -177,6 +180,47 @@ void TestWordIndex::batches()
     index.set("new", {"one"});
     QCOMPARE(*index.find(QStringLiteral("new")), QStringList{QStringLiteral("one")});
     QCOMPARE(index.size(), expected.size() + 1);
+}
+
+void TestWordIndex::textLines()
+{
+    // Lines of a text kept as the records themselves: the key runs to the first colon, the words
+    // to the next colon or the line end, whichever that is; the index then copies, grows and
+    // looks up as with records of its own.
+    const std::string text = "opst:stop pots\nabc :cab\nabc:cab:bca\r\nempty:\r:xyz\nx:a\tb  \nlast:word";
+    vantrel::TextArena arena(text.size() + 1);
+    std::memcpy(arena.data(), text.data(), text.size());
+    arena.data()[text.size()] = '\n'; // the last line's end, as a reader adds it
+    std::vector<EntryBatch> batches(2);
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n' && text[i] != '\r')
+            continue;
+        if (i > lineStart) {
+            const std::size_t colon = text.find(':', lineStart);
+            const std::string_view key(text.data() + lineStart, colon - lineStart);
+            batches[lineStart < 20 ? 0 : 1].add_line(vantrel::detail::process_key_hash(key), lineStart);
+        }
+        lineStart = i + 1;
+    }
+    batches[0].add("own", {"record"});
+    WordIndex index;
+    index.set("before", {"it"});
+    index.add_batches(batches, 2, std::move(arena), text.size() + 1);
+    const QStringList expected{QStringLiteral("[]=xyz"),           QStringLiteral("[abc ]=cab"),
+                               QStringLiteral("[abc]=cab"),        QStringLiteral("[before]=it"),
+                               QStringLiteral("[empty]="),         QStringLiteral("[last]=word"),
+                               QStringLiteral("[opst]=stop|pots"), QStringLiteral("[own]=record"),
+                               QStringLiteral("[x]=a|b")};
+    QCOMPARE(dump_index(index), expected);
+    const WordIndex copy(index);
+    QCOMPARE(dump_index(copy), expected);
+    index.set("after", {"them"});
+    index.set("opst", {"tops"});
+    QCOMPARE(*index.find(QStringLiteral("after")), QStringList{QStringLiteral("them")});
+    QCOMPARE(*index.find(QStringLiteral("opst")), QStringList{QStringLiteral("tops")});
+    QCOMPARE(index.size(), expected.size() + 1);
+    QCOMPARE(dump_index(copy), expected);
 }
 
 void TestWordIndex::everyByteOfTheKeyCounts()

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,18 +20,17 @@ namespace {
 
 // Decoded text held at once by the blocks in flight (always at least one block).
 constexpr std::uint64_t WINDOW_BYTES = std::uint64_t(32) << 20;
+// Bytes of the text's memory past its end: a line end for the last line, and room to read over.
+constexpr std::size_t TEXT_SLACK = 64;
 
-// A block read by a worker. Its text stays in the worker's buffer; only the ends of the lines
-// that cross its edges come along, so that blocks in flight hold little memory.
+// A block read by a worker. Its text is decoded into its place in the text's memory, where its
+// lines stay as the entries; the lines that cross its edges are read on the calling thread.
 struct Piece
 {
     bool done = false;
-    std::size_t size = 0;
     std::size_t head = 0;  // [0, head): the end of a line begun in earlier blocks
     bool headEnds = false; // the head ends in a line end; else the block settles none
     std::size_t tail = 0;  // [tail, size): the start of a line that ends in later blocks
-    std::string headText;  // the text of [0, head)
-    std::string tailText;  // the text of [tail, size)
     EntryBatch body;       // the entries of [head, tail)
     qint64 chars = 0;
     qint64 lines = 0;
@@ -44,9 +41,8 @@ struct Piece
 
 // Cuts a block's text where the block itself settles a line end: a LF, a CR LF, or a CR that
 // another byte of the block follows. A CR as the last byte may still be the start of a CR LF.
-void cut(Piece &p, const char *t)
+void cut(Piece &p, const char *t, std::size_t n)
 {
-    const std::size_t n = p.size;
     p.headEnds = false;
     p.head = p.tail = n;
     for (std::size_t i = 0; i < n; ++i) {
@@ -71,72 +67,18 @@ void cut(Piece &p, const char *t)
     p.tail = j;
 }
 
-// The entries of the lines put together on the calling thread join the last batch.
-class LastBatchSink : public EntrySink
-{
-public:
-    explicit LastBatchSink(std::vector<EntryBatch> &batches)
-        : m_batches(batches)
-    {
-    }
-    void add(std::string_view key, const std::vector<std::string_view> &words) override { last().add(key, words); }
-    char *record_space(std::size_t bytes) override { return last().record_space(bytes); }
-    void record_written(std::size_t bytes, std::string_view key) override { last().record_written(bytes, key); }
-
-private:
-    EntryBatch &last()
-    {
-        if (m_batches.empty())
-            m_batches.emplace_back();
-        return m_batches.back();
-    }
-
-    std::vector<EntryBatch> &m_batches;
-};
-
-class PieceSink : public EntrySink
-{
-public:
-    explicit PieceSink(EntryBatch &batch)
-        : m_batch(batch)
-    {
-    }
-    void add(std::string_view key, const std::vector<std::string_view> &words) override { m_batch.add(key, words); }
-    char *record_space(std::size_t bytes) override { return m_batch.record_space(bytes); }
-    void record_written(std::size_t bytes, std::string_view key) override { m_batch.record_written(bytes, key); }
-
-private:
-    EntryBatch &m_batch;
-};
-
-// A block's worth of decoded text, grown as blocks need it.
-class TextBuffer
-{
-public:
-    char *get(std::size_t size)
-    {
-        if (!m_data || m_cap < size) {
-            m_data.reset();
-            // The line rules read a little past the text: eight bytes more, defined.
-            m_data.reset(new char[size + 8]);
-            std::memset(m_data.get() + size, 0, 8);
-            m_cap = size;
-        }
-        return m_data.get();
-    }
-
-private:
-    std::unique_ptr<char[]> m_data;
-    std::size_t m_cap = 0;
-};
-
 class BlockReader
 {
 public:
-    BlockReader(int fd, const XzBlocks &file, unsigned threads)
+    // Blocks [0, blocks) of `file`, block b decoded to text + starts[b].
+    BlockReader(int fd, const XzBlocks &file, const std::vector<std::uint64_t> &starts, char *text, std::size_t blocks,
+                unsigned threads)
         : m_fd(fd)
         , m_file(file)
-        , m_threads(std::max(1u, std::min<unsigned>(threads, unsigned(file.blocks.size()))))
+        , m_starts(starts)
+        , m_text(text)
+        , m_blocks(blocks)
+        , m_threads(std::max(1u, std::min<unsigned>(threads, unsigned(std::max<std::size_t>(1, blocks)))))
         , m_ring(2 * m_threads)
     {
     }
@@ -184,13 +126,10 @@ public:
 
     unsigned threads() const { return m_threads; }
 
-    // After stop(): the slots go.
-    void free_buffers() { std::vector<Piece>().swap(m_ring); }
-
 private:
     bool can_start() const
     {
-        return m_next < m_file.blocks.size() && m_next < m_merged + m_ring.size()
+        return m_next < m_blocks && m_next < m_merged + m_ring.size()
                && (m_next == m_merged || m_inFlight + m_file.blocks[m_next].textSize <= WINDOW_BYTES);
     }
 
@@ -198,13 +137,12 @@ private:
     {
         XzBlockDecoder decoder;
         EntryBatch::Staging staging;
-        TextBuffer text; // kept from block to block: fresh pages cost more than decoding
         for (;;) {
             std::size_t b;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || m_next >= m_file.blocks.size() || can_start(); });
-                if (m_stop || m_next >= m_file.blocks.size())
+                m_wake.wait(lock, [&] { return m_stop || m_next >= m_blocks || can_start(); });
+                if (m_stop || m_next >= m_blocks)
                     return;
                 b = m_next++;
                 m_inFlight += m_file.blocks[b].textSize;
@@ -213,7 +151,7 @@ private:
             // no other block maps to it while this one is in flight.
             Piece &p = m_ring[b % m_ring.size()];
             try {
-                read_block(decoder, staging, text, m_file.blocks[b], p);
+                read_block(decoder, staging, b, p);
             } catch (...) {
                 p.exception = std::current_exception();
             }
@@ -225,23 +163,20 @@ private:
         }
     }
 
-    void read_block(XzBlockDecoder &decoder, EntryBatch::Staging &staging, TextBuffer &buffer, const XzBlock &block,
-                    Piece &p)
+    // Only the block's own text is read or written here: the next block's may be being decoded.
+    void read_block(XzBlockDecoder &decoder, EntryBatch::Staging &staging, std::size_t b, Piece &p)
     {
-        p.size = std::size_t(block.textSize);
-        char *text = buffer.get(p.size);
+        const XzBlock &block = m_file.blocks[b];
+        const std::size_t size = std::size_t(block.textSize);
+        char *text = m_text + m_starts[b];
         p.error = decoder.decode(m_fd, m_file, block, text);
         if (!p.error.isEmpty())
             return;
-        cut(p, text);
-        p.headText.assign(text, p.head);
-        p.tailText.assign(text + p.tail, p.size - p.tail);
-        // Records take about the bytes of their lines; long lines a little more.
-        p.body.reserve(p.tail - p.head + (p.tail - p.head) / 32 + 64);
+        cut(p, text, size);
         p.body.use_staging(std::move(staging));
-        PieceSink sink(p.body);
-        LineRules rules(sink, std::numeric_limits<qint64>::max());
-        rules.set_batch(&p.body);
+        p.body.reserve((p.tail - p.head) / 16 + 16); // lines of the shipped list are 23 bytes long
+        LineRules rules(nullptr, std::numeric_limits<qint64>::max());
+        rules.set_lines(p.body, m_text, text + size);
         std::size_t consumed = 0;
         p.bodyStopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
         p.chars = rules.total();
@@ -251,6 +186,9 @@ private:
 
     const int m_fd;
     const XzBlocks &m_file;
+    const std::vector<std::uint64_t> &m_starts;
+    char *const m_text;
+    const std::size_t m_blocks; // the blocks that may be read
     const unsigned m_threads;
     std::vector<Piece> m_ring; // block b in m_ring[b % size] from its end to its reading
     std::vector<std::thread> m_pool;
@@ -275,63 +213,90 @@ unsigned available_cpus()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::uint64_t block_text_limit(qint64 readMax)
+{
+    // A character takes at most four bytes, and text that is no UTF-8 fails: the reading has
+    // stopped before this many bytes, once it has read the block where they end.
+    constexpr std::uint64_t MOST = std::uint64_t(1) << 60; // no limit, in effect
+    const std::uint64_t chars = std::uint64_t(std::max<qint64>(readMax, 0));
+    return chars >= MOST / 4 ? MOST : 4 * chars + 8;
+}
+
 ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 readMax, unsigned threads)
 {
-    std::vector<EntryBatch> batches;
-    LastBatchSink sink(batches);
-    LineRules rules(sink, readMax);
-    std::string pending;    // a line that goes on across blocks
-    XzBlockDecoder decoder; // for a block read again
-    TextBuffer again;
-    BlockReader reader(fd, file, threads);
+    const std::size_t n = file.blocks.size();
+    std::vector<std::uint64_t> starts(n + 1, 0);
+    for (std::size_t b = 0; b < n; ++b)
+        starts[b + 1] = starts[b] + file.blocks[b].textSize;
+    // Blocks that begin past the limit's bytes are never decoded: their text could not be taken.
+    const std::uint64_t limit = block_text_limit(readMax);
+    std::size_t readable = 0;
+    while (readable < n && starts[readable] <= limit)
+        ++readable;
+    TextArena arena(std::size_t(starts[readable]) + TEXT_SLACK);
+    char *const t = arena.data();
+
+    std::vector<EntryBatch> batches(1); // the first for lines read here before any block's own
+    batches.reserve(readable + 1);      // the rules hold on to the last
+    LineRules rules(nullptr, readMax);
+    std::size_t pending = 0; // where the line that goes on across blocks begins
+    std::size_t used = 0;    // the text that entries may lie in
+    BlockReader reader(fd, file, starts, t, readable, threads);
     reader.start();
 
     bool stopped = false;
-    for (std::size_t b = 0; b < file.blocks.size() && !stopped; ++b) {
+    for (std::size_t b = 0; b < n && !stopped; ++b) {
+        const std::size_t begin = std::size_t(starts[b]);
+        if (b == readable) {
+            // The limit falls before this block: the line still unterminated reaches it.
+            if (rules.check_unfinished(t + pending, t + begin) == LineRules::Go)
+                rules.too_large();
+            break;
+        }
         Piece &p = reader.take(b);
         if (p.exception)
             std::rethrow_exception(p.exception);
+        const std::size_t end = std::size_t(starts[b + 1]);
+        rules.set_lines(batches.back(), t, t + end); // blocks up to this one are done
         if (!p.error.isEmpty()) {
             // The line still unterminated when the data fails is not entered.
-            if (rules.check_unfinished(pending.data(), pending.data() + pending.size()) == LineRules::Go)
+            if (rules.check_unfinished(t + pending, t + begin) == LineRules::Go)
                 rules.fail(p.error);
             break;
         }
-        pending.append(p.headText);
         std::size_t consumed = 0;
-        stopped = rules.feed(pending.data(), pending.size(), p.headEnds, consumed) == LineRules::Stop;
-        pending.erase(0, consumed);
+        stopped = rules.feed(t + pending, begin + p.head - pending, p.headEnds, consumed) == LineRules::Stop;
+        pending += consumed;
         if (!stopped && !p.headEnds)
-            stopped = rules.check_unfinished(pending.data(), pending.data() + pending.size()) == LineRules::Stop;
+            stopped = rules.check_unfinished(t + pending, t + end) == LineRules::Stop;
         if (!stopped && p.headEnds) {
             if (p.bodyStopped || rules.total() + p.chars > readMax) {
-                // The limit or a failure falls inside this block: it is decoded once more here
-                // and its lines are read again, in order.
-                char *text = again.get(p.size);
-                const QString error = decoder.decode(fd, file, file.blocks[b], text);
+                // The limit or a failure falls inside this block: its lines are read again here,
+                // in order.
                 consumed = 0;
-                if (!error.isEmpty())
-                    stopped = rules.fail(error) == LineRules::Stop;
-                else
-                    stopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
+                stopped = rules.feed(t + begin + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
             } else {
                 rules.advance(p.chars, p.lines);
-                if (p.body.size())
+                if (p.body.size()) {
                     batches.push_back(std::move(p.body));
+                    rules.set_lines(batches.back(), t, t + end);
+                }
             }
-            pending = std::move(p.tailText);
+            pending = begin + p.tail;
         }
+        used = end;
         reader.release(b);
-        if (!stopped && b + 1 == file.blocks.size()) {
+        if (!stopped && b + 1 == n) {
             consumed = 0;
-            rules.feed(pending.data(), pending.size(), true, consumed);
+            rules.set_lines(batches.back(), t, t + end + TEXT_SLACK);
+            rules.feed(t + pending, end - pending, true, consumed);
+            t[end] = '\n'; // the last line's end, as the index reads the line
+            used = end + 1;
         }
     }
-    // The workers and their buffers are gone before the tables take their memory.
     const unsigned threadsUsed = reader.threads();
     reader.stop();
-    reader.free_buffers();
-    index.add_batches(batches, threadsUsed);
+    index.add_batches(batches, threadsUsed, std::move(arena), used);
     return rules.status();
 }
 

@@ -9,8 +9,13 @@ namespace vantrel {
 // The processors this process may run on.
 unsigned available_cpus();
 
+// The decoded bytes that read_blocks may take with the limit `readMax`: blocks that begin past
+// them are not read.
+std::uint64_t block_text_limit(qint64 readMax);
+
 // Reads the blocks of `file` (open as `fd`) into `index` on up to `threads` threads of its own,
-// which end before it returns: each decodes a block and reads its complete lines; the lines that
+// which end before it returns: each decodes a block into its place in memory that becomes part
+// of the index, and reads its complete lines, which stay there as entries; the lines that
 // cross a block's edge and the counts are put together in block order on the calling thread,
 // so that the limit, the first failure, its line number and a later key replacing an earlier
 // one come out exactly as reading the text line by line gives them. Only a few blocks are in

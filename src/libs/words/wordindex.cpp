@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vantrel {
 
 namespace {
@@ -170,7 +173,25 @@ std::size_t slots_for(std::size_t keys)
 
 void detail::FreeDeleter::operator()(char *p) const noexcept
 {
-    std::free(p);
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
+}
+
+TextArena::TextArena(std::size_t bytes)
+{
+    if (!bytes)
+        return;
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    // Text is written once, in large runs: a fault per 2 MiB rather than per page. A hint only.
+    (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    m_data = std::unique_ptr<char, detail::FreeDeleter>(static_cast<char *>(p), detail::FreeDeleter{bytes});
+    m_size = bytes;
 }
 
 detail::HashKey detail::make_hash_key(std::uint64_t seed)
@@ -212,12 +233,10 @@ void detail::set_hash_key(const HashKey &k)
     process_key() = k;
 }
 
-void EntryBatch::reserve(std::size_t expectBytes)
+void EntryBatch::reserve(std::size_t expectLines)
 {
-    if (expectBytes > m_cap)
-        grow_buffer(m_data, m_cap, expectBytes);
-    m_stage.entries.reserve(expectBytes / 16);
-    m_stage.parts.reserve(expectBytes / 16);
+    m_stage.entries.reserve(expectLines);
+    m_stage.parts.reserve(expectLines);
 }
 
 void EntryBatch::use_staging(Staging &&staging)
@@ -236,14 +255,14 @@ void EntryBatch::add(std::string_view key, const std::vector<std::string_view> &
     if (m_size + bytes > m_cap)
         grow(bytes);
     write_record(m_data.get() + m_size, key, words, wordsBytes);
-    stage(detail::key_hash(key, process_key()), m_size);
+    stage(detail::key_hash(key, process_key()), std::uint32_t(m_size) | detail::OWN_RECORD);
     m_size += bytes;
 }
 
 void EntryBatch::grow(std::size_t bytes)
 {
-    if (bytes > MAX_ARENA - m_size)
-        throw std::length_error("WordIndex: more than 4 GiB of entries");
+    if (bytes >= detail::OWN_RECORD - m_size)
+        throw std::length_error("WordIndex: more than 2 GiB of entries in a batch");
     grow_buffer(m_data, m_cap, m_size + bytes);
 }
 
@@ -281,6 +300,7 @@ WordIndex::WordIndex(const WordIndex &other)
     for (const Chunk &c : other.m_chunks) {
         Chunk copy;
         copy.base = c.base;
+        copy.lines = c.lines;
         if (c.size) {
             copy.data.reset(static_cast<char *>(std::malloc(c.size)));
             if (!copy.data)
@@ -335,7 +355,7 @@ void WordIndex::squeeze()
     // while each shrink of a mapped block costs the other threads a TLB flush. A failed shrink
     // keeps the larger block, which is still valid.
     for (Chunk &c : m_chunks) {
-        if (c.cap - c.size > c.cap / 4 && c.size) {
+        if (c.cap - c.size > c.cap / 4 && c.size && !c.data.get_deleter().mapped) {
             if (char *p = static_cast<char *>(std::realloc(c.data.get(), c.size))) {
                 (void)c.data.release();
                 c.data.reset(p);
@@ -362,36 +382,38 @@ qsizetype WordIndex::countWords(const Record &r)
     return n;
 }
 
-const char *WordIndex::recordAt(std::uint32_t offset) const
+WordIndex::Record WordIndex::recordAt(std::uint32_t offset) const
 {
-    if (m_chunks.size() == 1)
-        return m_chunks.front().data.get() + offset;
-    const auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), std::uint64_t(offset),
-                                     [](std::uint64_t off, const Chunk &c) { return off < c.base; });
-    const Chunk &c = *(it - 1);
-    return c.data.get() + (offset - c.base);
+    const Chunk *c = &m_chunks.front();
+    if (m_chunks.size() > 1)
+        c = &*(std::upper_bound(m_chunks.begin(), m_chunks.end(), std::uint64_t(offset),
+                                [](std::uint64_t off, const Chunk &ch) { return off < ch.base; })
+               - 1);
+    const char *rec = c->data.get() + (offset - c->base);
+    return c->lines ? decodeLine(rec, c->data.get() + c->size) : decode(rec);
 }
 
-const char *WordIndex::findRecord(std::string_view key) const
+bool WordIndex::findRecord(std::string_view key, Record &found) const
 {
     if (m_count == 0)
-        return nullptr;
+        return false;
     const std::uint64_t h = detail::key_hash(key, process_key());
     const Part &part = m_parts[partOf(h)];
     if (part.table.empty())
-        return nullptr;
+        return false;
     const std::uint32_t tag = tag_of(h);
     const std::size_t width = part.table.size();
     for (std::size_t i = home_of(tag, width);; i = next_slot(i, width)) {
         const std::uint64_t slot = part.table[i];
         if (!slot)
-            return nullptr;
+            return false;
         if (std::uint32_t(slot >> 32) != tag)
             continue;
-        const char *rec = recordAt(std::uint32_t(slot) - 1);
-        const Record r = decode(rec);
-        if (r.keyBytes == key.size() && (key.empty() || std::memcmp(r.key, key.data(), key.size()) == 0))
-            return rec;
+        const Record r = recordAt(std::uint32_t(slot) - 1);
+        if (r.keyBytes == key.size() && (key.empty() || std::memcmp(r.key, key.data(), key.size()) == 0)) {
+            found = r;
+            return true;
+        }
     }
 }
 
@@ -423,8 +445,8 @@ bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
         if (std::uint32_t(slot >> 32) != tag)
             continue;
         // Only a tag that matches costs a look at the records.
-        const Record nr = decode(recordAt(offset));
-        const Record r = decode(recordAt(std::uint32_t(slot) - 1));
+        const Record nr = recordAt(offset);
+        const Record r = recordAt(std::uint32_t(slot) - 1);
         if (r.keyBytes == nr.keyBytes && (nr.keyBytes == 0 || std::memcmp(r.key, nr.key, nr.keyBytes) == 0)) {
             replace = true;
             break;
@@ -466,8 +488,10 @@ WordIndex::Chunk &WordIndex::growableChunk(std::size_t bytes)
 {
     if (bytes > MAX_ARENA - arenaEnd())
         throw std::length_error("WordIndex: more than 4 GiB of entries");
-    if (m_chunks.empty()) {
-        m_chunks.emplace_back();
+    if (m_chunks.empty() || m_chunks.back().lines) {
+        Chunk fresh; // text lines in place take no records after them
+        fresh.base = arenaEnd();
+        m_chunks.push_back(std::move(fresh));
     }
     Chunk &c = m_chunks.back();
     if (c.size + bytes > c.cap)
@@ -537,10 +561,31 @@ void WordIndex::set(std::string_view key, const std::vector<std::string_view> &w
     insert(Pending{detail::key_hash(key, process_key()), offset});
 }
 
-void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
+void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text, std::size_t textUsed)
 {
     commit();
     squeeze(); // the last chunk stops growing once batches follow it
+    const std::uint64_t textBase = arenaEnd();
+    // The text joins the arena only when entries lie in it.
+    if (std::none_of(batches.begin(), batches.end(), [](const EntryBatch &b) { return b.m_lines != 0; }))
+        textUsed = 0;
+    if (textUsed) {
+        if (textUsed > text.m_size || textUsed > MAX_ARENA - textBase)
+            throw std::length_error("WordIndex: more than 4 GiB of entries");
+        // The text past the lines used goes back; a failed unmap only keeps it.
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        const std::size_t keep = (textUsed + page - 1) / page * page;
+        detail::FreeDeleter &mapping = text.m_data.get_deleter();
+        if (mapping.mapped > keep && munmap(text.m_data.get() + keep, mapping.mapped - keep) == 0)
+            mapping.mapped = keep;
+        Chunk c;
+        c.data = std::move(text.m_data);
+        c.size = textUsed;
+        c.cap = c.data.get_deleter().mapped;
+        c.base = textBase;
+        c.lines = true;
+        m_chunks.push_back(std::move(c));
+    }
     // The batches' records join the arena as chunks of their own, in order.
     std::vector<std::uint64_t> bases(batches.size(), 0);
     for (std::size_t b = 0; b < batches.size(); ++b) {
@@ -567,20 +612,26 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
         for (const EntryBatch &batch : batches)
             incoming += batch.m_partStart[p + 1] - batch.m_partStart[p]
                         + std::size_t(std::count(batch.m_lateParts.begin(), batch.m_lateParts.end(), std::uint8_t(p)));
+        if (!incoming)
+            return std::size_t(0);
         const std::size_t width = slots_for(part.count + incoming);
         if (width > part.table.size())
             rehash(part, width);
         std::size_t added = 0;
         for (std::size_t b = 0; b < batches.size(); ++b) {
             const EntryBatch &batch = batches[b];
+            const auto offset = [&](std::uint64_t e) {
+                const std::uint32_t off = std::uint32_t(e);
+                return std::uint32_t(off & detail::OWN_RECORD ? bases[b] + (off & ~detail::OWN_RECORD) : textBase + off);
+            };
             for (std::uint32_t i = batch.m_partStart[p]; i < batch.m_partStart[p + 1]; ++i) {
                 const std::uint64_t e = batch.m_entries[i];
-                added += place(part, std::uint32_t(e >> 32), std::uint32_t(bases[b] + std::uint32_t(e)));
+                added += place(part, std::uint32_t(e >> 32), offset(e));
             }
             for (std::size_t i = 0; i < batch.m_late.size(); ++i) {
                 const std::uint64_t e = batch.m_late[i];
                 if (batch.m_lateParts[i] == p)
-                    added += place(part, std::uint32_t(e >> 32), std::uint32_t(bases[b] + std::uint32_t(e)));
+                    added += place(part, std::uint32_t(e >> 32), offset(e));
             }
         }
         return added;
@@ -618,10 +669,9 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads)
 
 std::optional<QStringList> WordIndex::find(std::string_view key) const
 {
-    const char *rec = findRecord(key);
-    if (!rec)
+    Record r;
+    if (!findRecord(key, r))
         return std::nullopt;
-    const Record r = decode(rec);
     QStringList list;
     list.reserve(countWords(r));
     wordsOf(r, [&list](std::string_view w) { list.append(QString::fromUtf8(w.data(), qsizetype(w.size()))); });

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -50,17 +51,45 @@ inline char *write_varint(char *p, std::size_t v)
     return p;
 }
 
+// Frees memory of malloc, or, when `mapped` is not 0, a mapping of that many bytes.
 struct FreeDeleter
 {
+    std::size_t mapped = 0;
     void operator()(char *p) const noexcept;
 };
+
+// The offsets that batches stage: a record of the batch's own has this bit set; without it, the
+// offset is that of a line in the text the batches were read from.
+constexpr std::uint32_t OWN_RECORD = std::uint32_t(1) << 31;
 } // namespace detail
+
+// Memory that a reader decodes text into, whose lines then serve the index as its records in
+// place (see WordIndex::add_batches): zero-filled, taken from the system in large pages where it
+// can be, and given back as it was never written.
+class TextArena
+{
+public:
+    TextArena() = default;
+    // Room for `bytes` bytes of text; throws std::bad_alloc when there is none.
+    explicit TextArena(std::size_t bytes);
+    TextArena(TextArena &&) noexcept = default;
+    TextArena &operator=(TextArena &&) noexcept = default;
+
+    char *data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    friend class WordIndex;
+    std::unique_ptr<char, detail::FreeDeleter> m_data;
+    std::size_t m_size = 0;
+};
 
 class WordIndex;
 
 // Entries of one piece of a word list, in line order, made apart from any index (on one of the
-// reader's threads) and then handed to WordIndex::add_batches. Records and hashes are made here,
-// so that the index only files them.
+// reader's threads) and then handed to WordIndex::add_batches. An entry is a line of the text
+// that the reader decoded into a TextArena, which is then its record as it stands, or a record
+// of the batch's own; hashes are made here, so that the index only files them.
 class EntryBatch
 {
 public:
@@ -68,22 +97,16 @@ public:
     EntryBatch(EntryBatch &&) noexcept = default;
     EntryBatch &operator=(EntryBatch &&) noexcept = default;
 
-    // `expectBytes`: about the bytes of text the entries come from (the first allocation).
-    void reserve(std::size_t expectBytes);
+    // `expectLines`: about the entries to come (the first allocation).
+    void reserve(std::size_t expectLines);
+    // An entry as a record of the batch's own.
     void add(std::string_view key, const std::vector<std::string_view> &words);
-    // A record written in place (see WordIndex::textRecordSize): room for `bytes`, and eight
-    // bytes more that the writer may overwrite (it may write eight bytes at a time), then the
-    // record's length and its key, which lies inside it.
-    char *record_space(std::size_t bytes)
+    // An entry that is the line at `textOffset` of the text (see WordIndex::add_batches), whose
+    // key hashes to `hash`.
+    void add_line(std::uint64_t hash, std::size_t textOffset)
     {
-        if (m_size + bytes + 8 > m_cap)
-            grow(bytes + 8);
-        return m_data.get() + m_size;
-    }
-    void record_written(std::size_t bytes, std::string_view key)
-    {
-        stage(detail::process_key_hash(key), m_size);
-        m_size += bytes;
+        stage(hash, std::uint32_t(textOffset));
+        ++m_lines;
     }
     std::size_t size() const { return m_stage.entries.size() + m_entries.size() + m_late.size(); }
     // Where entries wait until sorted; a thread that makes batch after batch keeps one, so that
@@ -102,7 +125,7 @@ public:
 private:
     friend class WordIndex;
     void grow(std::size_t bytes);
-    void stage(std::uint64_t hash, std::size_t offset)
+    void stage(std::uint64_t hash, std::uint32_t offset)
     {
         const std::uint64_t entry = (std::uint64_t(std::uint32_t(hash)) << 32) | offset;
         const std::uint8_t part = std::uint8_t(hash >> (64 - detail::PART_BITS));
@@ -118,8 +141,9 @@ private:
     std::unique_ptr<char, detail::FreeDeleter> m_data;
     std::size_t m_size = 0;
     std::size_t m_cap = 0;
+    std::size_t m_lines = 0; // entries that are lines of the text
     bool m_sorted = false;
-    Staging m_stage;                        // the entries until sorted
+    Staging m_stage;                        // the entries until sorted (offsets as staged)
     std::vector<std::uint64_t> m_entries;   // once sorted: the entries, part after part
     std::vector<std::uint32_t> m_partStart; // PARTS + 1 bounds into m_entries
     std::vector<std::uint64_t> m_late;      // entries added after sorting, in order
@@ -134,9 +158,11 @@ private:
 //     varint (keyBytes << 1 | text), varint wordsBytes, key bytes, then the words: when `text`
 //     is 0, per word a varint length and the word's bytes; when 1, a text of words separated by
 //     ASCII white space, as a reader copies it from a line (words then hold no white space),
-// and hash tables (linear probing) of 64-bit table, each holding 32 bits of the key's hash (the
-// tag, which scaled to the table's size gives the home slot) and the record's arena offset + 1 (0 marks an
-// empty slot). The keys are spread over PARTS tables by the hash's top bits: a table grows on its
+// or, in a chunk of text lines (TextArena), a line of the word list as it stands, trimmed at its
+// start: the key up to the first colon, the words up to the next colon or line end;
+// and hash tables (linear probing) of 64-bit slots, each holding 32 bits of the key's hash (the
+// tag, which scaled to the table's size gives the home slot) and the record's arena offset + 1
+// (0 marks an empty slot). The keys are spread over PARTS tables by the hash's top bits: a table grows on its
 // own, and the tables can be filled on several threads at once. The arena is a row of chunks
 // with consecutive offsets, so that batches made elsewhere join it without a copy. Replacing a key
 // repoints its slot; the old record stays as dead bytes (the index is filled once).
@@ -189,24 +215,31 @@ public:
 
     // Files the batches' entries after those already here, batch after batch, as if each had
     // been appended in turn, on up to `threads` threads (one table part per thread at a time).
-    // The batches are emptied: their records become part of the arena.
-    void add_batches(std::vector<EntryBatch> &batches, unsigned threads);
+    // The batches are emptied: their records become part of the arena, and so do the first
+    // `textUsed` bytes of `text`, the text whose lines the batches' line entries are (each such
+    // line ends in a colon, LF or CR before `textUsed`); the rest of `text` is given back.
+    void add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text = TextArena(),
+                     std::size_t textUsed = 0);
 
     // The words of `key`, or std::nullopt when the index has no such key (an entry with no
     // words gives an empty list).
     std::optional<QStringList> find(const QString &key) const;
     std::optional<QStringList> find(std::string_view key) const;
-    bool contains(std::string_view key) const { return findRecord(key) != nullptr; }
+    bool contains(std::string_view key) const
+    {
+        Record r;
+        return findRecord(key, r);
+    }
 
     // Allocation-free look-up: calls f(std::string_view word) for each word of `key`, in order;
     // returns false (calling nothing) when the index has no such key.
     template<typename F>
     bool forEachWord(std::string_view key, F &&f) const
     {
-        const char *rec = findRecord(key);
-        if (!rec)
+        Record r;
+        if (!findRecord(key, r))
             return false;
-        wordsOf(decode(rec), f);
+        wordsOf(r, f);
         return true;
     }
 
@@ -218,7 +251,7 @@ public:
             for (std::uint64_t slot : part.table) {
                 if (!slot)
                     continue;
-                Record r = decode(recordAt(std::uint32_t(slot) - 1));
+                const Record r = recordAt(std::uint32_t(slot) - 1);
                 f(std::string_view(r.key, r.keyBytes), countWords(r));
             }
         }
@@ -252,6 +285,7 @@ private:
         std::size_t size = 0;
         std::size_t cap = 0;
         std::uint64_t base = 0; // arena offset of data[0]
+        bool lines = false;     // the records are text lines in place
     };
     struct Pending
     {
@@ -311,11 +345,27 @@ private:
             p += len;
         }
     }
+    // A record that is a text line in place, in a chunk that ends at `end`: the key runs to the
+    // first colon, the words to the next colon, LF or CR.
+    static Record decodeLine(const char *line, const char *end)
+    {
+        Record r;
+        r.key = line;
+        const void *colon = std::memchr(line, ':', std::size_t(end - line));
+        r.keyBytes = colon ? std::size_t(static_cast<const char *>(colon) - line) : std::size_t(end - line);
+        r.words = std::min(line + r.keyBytes + 1, end);
+        const char *e = r.words;
+        while (e < end && *e != ':' && *e != '\n' && *e != '\r')
+            ++e;
+        r.wordsBytes = std::size_t(e - r.words);
+        r.textWords = true;
+        return r;
+    }
     static qsizetype countWords(const Record &r);
     static unsigned partOf(std::uint64_t hash) { return unsigned(hash >> (64 - PART_BITS)); }
 
-    const char *recordAt(std::uint32_t offset) const;
-    const char *findRecord(std::string_view key) const;
+    Record recordAt(std::uint32_t offset) const;
+    bool findRecord(std::string_view key, Record &found) const;
     void rehash(Part &part, std::size_t width);
     // Files a record in its part, which has room for it; true when the key is new.
     bool place(Part &part, std::uint32_t tag, std::uint32_t offset);

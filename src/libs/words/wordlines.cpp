@@ -74,16 +74,6 @@ inline const char *find_byte_over(const char *p, const char *e, char c)
 #endif
 }
 
-// Copies n ASCII bytes lower-cased, eight at a time: reads up to seven bytes past src + n
-// (which may hold anything) and writes as many past dst + n.
-inline void lower_copy_over(char *dst, const char *src, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; i += 8) {
-        const std::uint64_t w = lower_ascii8(load64(src + i));
-        std::memcpy(dst + i, &w, 8);
-    }
-}
-
 // Copies n ASCII bytes lower-cased.
 inline void lower_copy(char *dst, const char *src, std::size_t n)
 {
@@ -103,10 +93,20 @@ inline void lower_copy(char *dst, const char *src, std::size_t n)
     }
 }
 
-// Finds the first LF or CR in [p, end), or end; tells whether a byte >= 0x80 comes before it.
-inline const char *find_line_end(const char *p, const char *end, bool &nonAscii)
+// The high bit of each byte from 'A' to 'Z' of eight ASCII bytes; a byte >= 0x80 may spoil the
+// flags of the bytes above it.
+inline std::uint64_t upper_ascii8(std::uint64_t w)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    return ((w + ONES * (0x80 - 'A')) ^ (w + ONES * (0x80 - 'Z' - 1))) & (ONES * 0x80);
+}
+
+// Finds the first LF or CR in [p, end), or end; tells whether a byte >= 0x80 comes before it,
+// and, when none does, whether a capital letter does.
+inline const char *find_line_end(const char *p, const char *end, bool &nonAscii, bool &upper)
 {
     std::uint64_t high = 0;
+    std::uint64_t caps = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t ONES = 0x0101010101010101ull;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
@@ -120,10 +120,13 @@ inline const char *find_line_end(const char *p, const char *end, bool &nonAscii)
             const unsigned bit = unsigned(__builtin_ctzll(m)); // 8k + 7 for byte k
             const std::uint64_t before = (std::uint64_t(1) << (bit - 7)) - 1;
             high |= w & HIGHS & before;
+            caps |= upper_ascii8(w) & before;
             nonAscii = high != 0;
+            upper = caps != 0;
             return p + (bit >> 3);
         }
         high |= w & HIGHS;
+        caps |= upper_ascii8(w);
         p += 8;
     }
 #endif
@@ -132,8 +135,10 @@ inline const char *find_line_end(const char *p, const char *end, bool &nonAscii)
         if (c == '\n' || c == '\r')
             break;
         high |= c & 0x80;
+        caps |= unsigned(c - 'A') < 26u;
     }
     nonAscii = high != 0;
+    upper = caps != 0;
     return p;
 }
 
@@ -218,8 +223,8 @@ Utf8Check check_utf8(const char *b, const char *e)
 
 } // namespace
 
-LineRules::LineRules(EntrySink &sink, qint64 readMax)
-    : m_sink(&sink)
+LineRules::LineRules(EntrySink *sink, qint64 readMax)
+    : m_sink(sink)
     , m_readMax(readMax)
 {
 }
@@ -231,12 +236,13 @@ LineRules::Step LineRules::feed(const char *buf, std::size_t n, bool atEnd, std:
     Step step = Go;
     while (p < end) {
         bool nonAscii = false;
-        const char *q = find_line_end(p, end, nonAscii);
+        bool upper = false;
+        const char *q = find_line_end(p, end, nonAscii, upper);
         std::size_t eol = 1;
         if (q == end) {
             if (!atEnd)
                 break;
-            step = line(p, end, false, nonAscii);
+            step = line(p, end, false, nonAscii, upper);
             p = end;
             break;
         }
@@ -246,7 +252,7 @@ LineRules::Step LineRules::feed(const char *buf, std::size_t n, bool atEnd, std:
             else if (!atEnd)
                 break; // a LF may follow in the next buffer: still one line end
         }
-        step = line(p, q, true, nonAscii);
+        step = line(p, q, true, nonAscii, upper);
         if (step == Stop)
             break;
         p = q + eol;
@@ -307,16 +313,19 @@ void LineRules::out_of_memory_hook()
 void LineRules::enter(std::string_view key)
 {
     out_of_memory_hook();
-    m_sink->add(key, m_words);
+    if (m_batch)
+        m_batch->add(key, m_words);
+    else
+        m_sink->add(key, m_words);
 }
 
-LineRules::Step LineRules::line(const char *b, const char *e, bool hasEnd, bool nonAscii)
+LineRules::Step LineRules::line(const char *b, const char *e, bool hasEnd, bool nonAscii, bool upper)
 {
     ++m_lineNo;
-    return nonAscii ? other_line(b, e, hasEnd) : ascii_line(b, e, hasEnd);
+    return nonAscii ? other_line(b, e, hasEnd) : ascii_line(b, e, hasEnd, upper);
 }
 
-LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
+LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd, bool upper)
 {
     m_total += qint64(e - b) + (hasEnd ? 1 : 0);
     if (m_total > m_readMax)
@@ -325,23 +334,19 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd)
     trim_ascii(b, e);
     if (b == e)
         return malformed(true, !wasEmpty);
-    // A worker's own batch, whose text has room past its end, takes the faster way.
-    return m_batch ? text_entry<true>(*m_batch, b, e) : text_entry<false>(*m_sink, b, e);
+    if (!m_batch)
+        return text_entry(b, e);
+    // The text is the batch's to change: its lines are the entries.
+    return line_entry(const_cast<char *>(b), const_cast<char *>(e), upper);
 }
 
-// A trimmed, non-empty ASCII line into `target` (a sink or a batch) as a record that keeps the
-// words as the line has them, so that key and words are one lower-cased copy each. With
-// READS_OVER the searches and copies go eight bytes at a time past the line's end.
-template<bool READS_OVER, typename Target>
-LineRules::Step LineRules::text_entry(Target &target, const char *b, const char *e)
+// A trimmed, non-empty ASCII line of the text read as a stream, into the sink as a record that
+// keeps the words as the line has them: key and words are one lower-cased copy each.
+LineRules::Step LineRules::text_entry(const char *b, const char *e)
 {
     const auto find = [e](const char *p) {
-        if constexpr (READS_OVER) {
-            return find_byte_over(p, e, ':');
-        } else {
-            const void *q = std::memchr(p, ':', std::size_t(e - p));
-            return q ? static_cast<const char *>(q) : e;
-        }
+        const void *q = std::memchr(p, ':', std::size_t(e - p));
+        return q ? static_cast<const char *>(q) : e;
     };
     const char *colon = find(b);
     if (colon == e)
@@ -352,16 +357,34 @@ LineRules::Step LineRules::text_entry(Target &target, const char *b, const char 
     const std::size_t keyLen = std::size_t(colon - b);
     const std::size_t wordsLen = std::size_t(we - wb);
     const std::size_t bytes = WordIndex::textRecordSize(keyLen, wordsLen);
-    char *k = WordIndex::writeTextRecordHeader(target.record_space(bytes), keyLen, wordsLen);
-    if constexpr (READS_OVER) {
-        lower_copy_over(k, b, keyLen);
-        lower_copy_over(k + keyLen, wb, wordsLen); // after the key: it writes over the key's spill
-    } else {
-        lower_copy(k, b, keyLen);
-        lower_copy(k + keyLen, wb, wordsLen);
+    char *k = WordIndex::writeTextRecordHeader(m_sink->record_space(bytes), keyLen, wordsLen);
+    lower_copy(k, b, keyLen);
+    lower_copy(k + keyLen, wb, wordsLen);
+    out_of_memory_hook();
+    m_sink->record_written(bytes, std::string_view(k, keyLen));
+    return Go;
+}
+
+// A trimmed, non-empty ASCII line [b, e) of the batch's text, entered as it stands: the index
+// reads the key up to its colon and the words up to the next colon or the line end.
+LineRules::Step LineRules::line_entry(char *b, char *e, bool upper)
+{
+    const char *colon = b;
+    if (e + 8 <= m_readEnd) {
+        colon = find_byte_over(b, e, ':');
+    } else { // near the end of what may be read
+        while (colon < e && *colon != ':')
+            ++colon;
+    }
+    if (colon == e)
+        return malformed(false, false);
+    if (upper) {
+        for (char *p = b; p < e; ++p)
+            *p = lower_ascii(*p);
     }
     out_of_memory_hook();
-    target.record_written(bytes, std::string_view(k, keyLen));
+    m_batch->add_line(detail::process_key_hash(std::string_view(b, std::size_t(colon - b))),
+                      std::size_t(b - m_textBase));
     return Go;
 }
 

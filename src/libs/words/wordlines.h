@@ -25,7 +25,8 @@ struct ReadStatus
     QString detail;
 };
 
-// Where the line rules put each entry: a key and its words, lower-cased UTF-8, in line order.
+// Where the line rules put each entry of a text read as a stream: a key and its words,
+// lower-cased UTF-8, in line order.
 class EntrySink
 {
 public:
@@ -46,7 +47,8 @@ class LineRules
 public:
     enum Step { Go, Stop };
 
-    LineRules(EntrySink &sink, qint64 readMax);
+    // Entries go into `sink`, or, once set_lines is called, into a batch.
+    LineRules(EntrySink *sink, qint64 readMax);
 
     // Reads the complete lines of [buf + consumed, buf + n), advancing `consumed` past them; at
     // the end of the text (`atEnd`) the last, unterminated line too. A CR as the last byte waits
@@ -67,11 +69,16 @@ public:
         m_total += chars;
         m_lineNo += lines;
     }
-    void set_sink(EntrySink &sink) { m_sink = &sink; }
-    // Entries of ASCII lines go straight into `batch`, the sink's own batch (the others through
-    // the sink, in order). The text fed must then have eight readable bytes past its end, as
-    // the lines are read and copied eight bytes at a time.
-    void set_batch(EntryBatch *batch) { m_batch = batch; }
+    // Entries go into `batch`: an ASCII line as the line itself, in the text that starts at
+    // `textBase` (lower-cased there, in place), any other as a record of the batch's own. The
+    // text may be read up to `readEnd`, past the end of what is fed, so that lines are searched
+    // eight bytes at a time.
+    void set_lines(EntryBatch &batch, const char *textBase, const char *readEnd)
+    {
+        m_batch = &batch;
+        m_textBase = textBase;
+        m_readEnd = readEnd;
+    }
     qint64 total() const { return m_total; }
     qint64 lines() const { return m_lineNo; }
     const ReadStatus &status() const { return m_status; }
@@ -79,16 +86,18 @@ public:
 private:
     Step bad_utf8(std::size_t validBytes, const char *problem, qint64 lineNo);
     Step malformed(bool blank, bool whiteSpace);
-    Step line(const char *b, const char *e, bool hasEnd, bool nonAscii);
-    Step ascii_line(const char *b, const char *e, bool hasEnd);
-    template<bool READS_OVER, typename Target>
-    Step text_entry(Target &target, const char *b, const char *e);
+    Step line(const char *b, const char *e, bool hasEnd, bool nonAscii, bool upper);
+    Step ascii_line(const char *b, const char *e, bool hasEnd, bool upper);
+    Step text_entry(const char *b, const char *e);
+    Step line_entry(char *b, char *e, bool upper);
     Step other_line(const char *b, const char *e, bool hasEnd);
     void enter(std::string_view key);
     void out_of_memory_hook();
 
     EntrySink *m_sink;
     EntryBatch *m_batch = nullptr;
+    const char *m_textBase = nullptr;
+    const char *m_readEnd = nullptr;
     const qint64 m_readMax;
     qint64 m_total = 0;  // characters so far, line ends included
     qint64 m_lineNo = 0; // lines read so far

@@ -28,6 +28,9 @@ namespace {
 // Files with larger blocks, or more of them, are read as a stream.
 constexpr std::uint64_t MAX_BLOCK = std::uint64_t(4) << 20;
 constexpr std::size_t MAX_BLOCKS = 16384;
+// Nor is text read by blocks that would take more memory than this (lists far above the
+// program's limit, for the benchmark): the index keeps it in place.
+constexpr std::uint64_t MAX_BLOCK_TEXT = std::uint64_t(1) << 30;
 
 QString system_message(int err)
 {
@@ -107,7 +110,7 @@ ReadStatus read_stream(int fd, const struct stat *st, WordIndex &index, qint64 r
     bool produced = true;  // the last decoder call gave text
     std::uint8_t head[6];  // the first input bytes, to tell a short file that is no xz
     IndexSink sink(index);
-    LineRules parser(sink, readMax);
+    LineRules parser(&sink, readMax);
     // The text's length from the xz index, no more than the limit lets in: with the first 64 KiB
     // decoded, it sizes the index once.
     std::uint64_t expectText = xz_uncompressed_size(fd, st);
@@ -214,6 +217,8 @@ ReadStatus read_word_list_fd(int fd, WordIndex &index, qint64 readMax)
     const unsigned threads = detail::reader_tuning.threads ? detail::reader_tuning.threads : available_cpus();
     if (haveStat && detail::reader_tuning.blocks && std::uint64_t(st.st_size) <= input_limit(readMax))
         blocks = xz_blocks(fd, st, MAX_BLOCK, MAX_BLOCKS);
+    if (blocks && std::min(blocks->textSize, block_text_limit(readMax) + MAX_BLOCK) > MAX_BLOCK_TEXT)
+        blocks.reset();
     if (blocks) {
         ++detail::reader_tuning.blockFiles;
         status = read_blocks(fd, *blocks, index, readMax, threads);
