@@ -183,14 +183,31 @@ TextArena::TextArena(std::size_t bytes)
 {
     if (!bytes)
         return;
-    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Text is written once, in large runs: a fault per 2 MiB rather than per page. Large pages
+    // cover only whole, aligned 2 MiB, so a text of at least 1 MiB starts at such a boundary,
+    // and ends at one when that adds no more than an eighth (a large page touched is memory
+    // taken whole); a smaller text is not worth a large page.
+    constexpr std::size_t LARGE = std::size_t(2) << 20;
+    const bool large = bytes >= LARGE / 2;
+    const std::size_t rounded = (bytes + LARGE - 1) / LARGE * LARGE;
+    const std::size_t length = large && rounded - bytes <= bytes / 8 ? rounded : bytes;
+    const std::size_t room = large ? length + LARGE : length;
+    void *p = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    char *const first = static_cast<char *>(p);
+    char *start = first;
+    if (large) {
+        start += (LARGE - reinterpret_cast<std::uintptr_t>(p) % LARGE) % LARGE;
+        if (start > first)
+            munmap(first, std::size_t(start - first));
+        if (start + length < first + room)
+            munmap(start + length, std::size_t(first + room - (start + length)));
 #if defined(MADV_HUGEPAGE)
-    // Text is written once, in large runs: a fault per 2 MiB rather than per page. A hint only.
-    (void)madvise(p, bytes, MADV_HUGEPAGE);
+        (void)madvise(start, length, MADV_HUGEPAGE); // a hint only
 #endif
-    m_data = std::unique_ptr<char, detail::FreeDeleter>(static_cast<char *>(p), detail::FreeDeleter{bytes});
+    }
+    m_data = std::unique_ptr<char, detail::FreeDeleter>(start, detail::FreeDeleter{length});
     m_size = bytes;
 }
 
