@@ -164,14 +164,14 @@ private:
 // tag, which scaled to the table's size gives the home slot) and the record's arena offset + 1
 // (0 marks an empty slot). The keys are spread over PARTS tables by the hash's top bits: a table grows on its
 // own, and the tables can be filled on several threads at once. The arena is a row of chunks
-// with consecutive offsets, so that batches made elsewhere join it without a copy. Replacing a key
+// with consecutive offsets, so that batches and text made elsewhere join it without a copy. Replacing a key
 // repoints its slot; the old record stays as dead bytes (the index is filled once).
 class WordIndex
 {
 public:
     static constexpr unsigned PART_BITS = detail::PART_BITS;
     static constexpr unsigned PARTS = 1u << PART_BITS;
-    // A reader may write records of the text form itself (EntryBatch::record_space): of
+    // A reader may write records of the text form itself (recordSpace, appendWritten): of
     // textRecordSize bytes, the header by writeTextRecordHeader, which returns where the key's
     // bytes go; the words' text follows the key.
     static std::size_t textRecordSize(std::size_t keyBytes, std::size_t wordsBytes)
