@@ -1,9 +1,12 @@
 #include "words/blockreader.h"
 
+#include "words/threads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -86,9 +89,8 @@ public:
 
     void start()
     {
-        m_pool.reserve(m_threads);
         for (unsigned t = 0; t < m_threads; ++t)
-            m_pool.emplace_back([this] { work(); });
+            m_pool.start([this] { work(); });
     }
 
     void stop()
@@ -98,9 +100,8 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        for (std::thread &t : m_pool)
-            t.join();
-        m_pool.clear();
+        m_crewWake.notify_all();
+        m_pool.join();
     }
 
     // Waits for block `b` (the oldest in flight); it is the caller's until release(b).
@@ -126,6 +127,24 @@ public:
 
     unsigned threads() const { return m_threads; }
 
+    // Every block has been read: the workers decode nothing more, and wait for crew() or stop().
+    bool all_read() const { return m_merged == m_blocks; }
+
+    // Runs `job` here and on every worker at once (see WordIndex::Crew), once all blocks are read:
+    // the workers are there already, and starting threads anew takes longer on a busy machine.
+    void crew(const std::function<void()> &job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+        }
+        m_crewWake.notify_all();
+        job();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_job = nullptr; // a worker that has not taken it yet never will
+        m_ready.wait(lock, [&] { return m_crewBusy == 0; });
+    }
+
 private:
     bool can_start() const
     {
@@ -134,6 +153,24 @@ private:
     }
 
     void work()
+    {
+        read_pieces();
+        // The decoder's memory is gone by now.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_crewWake.wait(lock, [&] { return m_stop || m_job; });
+        if (m_stop)
+            return;
+        const std::function<void()> &job = *m_job; // valid until m_crewBusy is back to 0
+        ++m_crewBusy;
+        lock.unlock();
+        job();
+        lock.lock();
+        if (--m_crewBusy == 0)
+            m_ready.notify_all();
+    }
+
+    // Reads blocks until none is left to start, or stop().
+    void read_pieces()
     {
         XzBlockDecoder decoder;
         EntryBatch::Staging staging;
@@ -191,14 +228,17 @@ private:
     const std::size_t m_blocks; // the blocks that may be read
     const unsigned m_threads;
     std::vector<Piece> m_ring; // block b in m_ring[b % size] from its end to its reading
-    std::vector<std::thread> m_pool;
+    ThreadGroup m_pool;
     std::mutex m_mutex;
-    std::condition_variable m_wake;  // for the workers: a block may start, or stop
-    std::condition_variable m_ready; // for the reading thread: a block is done
-    std::size_t m_next = 0;          // the next block to start
-    std::size_t m_merged = 0;        // blocks read on the calling thread
-    std::uint64_t m_inFlight = 0;    // text bytes of the blocks started and not yet read
+    std::condition_variable m_wake;     // for the workers: a block may start, or stop
+    std::condition_variable m_ready;    // for the reading thread: a block is done, or the crew's job
+    std::condition_variable m_crewWake; // for the workers with no block left: crew(), or stop
+    std::size_t m_next = 0;             // the next block to start
+    std::size_t m_merged = 0;           // blocks read on the calling thread
+    std::uint64_t m_inFlight = 0;       // text bytes of the blocks started and not yet read
     bool m_stop = false;
+    const std::function<void()> *m_job = nullptr; // crew()'s, while it may be taken
+    unsigned m_crewBusy = 0;                      // workers running it
 };
 
 } // namespace
@@ -294,9 +334,14 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
             used = end + 1;
         }
     }
-    const unsigned threadsUsed = reader.threads();
-    reader.stop();
-    index.add_batches(batches, threadsUsed, std::move(arena), used);
+    if (reader.all_read()) {
+        index.add_batches(batches, reader.threads(), std::move(arena), used,
+                          [&reader](const std::function<void()> &job) { reader.crew(job); });
+    } else {
+        // Blocks still being decoded write into the text, part of which add_batches gives back.
+        reader.stop();
+        index.add_batches(batches, reader.threads(), std::move(arena), used);
+    }
     return rules.status();
 }
 
@@ -321,12 +366,11 @@ qint64 decode_blocks_only(int fd, const XzBlocks &file, unsigned threads)
             total += qint64(size);
         }
     };
-    std::vector<std::thread> pool;
+    ThreadGroup pool;
     for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(run);
+        pool.start(run);
     run();
-    for (std::thread &t : pool)
-        t.join();
+    pool.join();
     return failed ? -1 : total.load();
 }
 

@@ -1,5 +1,7 @@
 #include "words/wordindex.h"
 
+#include "words/threads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <new>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -578,7 +579,8 @@ void WordIndex::set(std::string_view key, const std::vector<std::string_view> &w
     insert(Pending{detail::key_hash(key, process_key()), offset});
 }
 
-void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text, std::size_t textUsed)
+void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text, std::size_t textUsed,
+                            const Crew &crew)
 {
     commit();
     squeeze(); // the last chunk stops growing once batches follow it
@@ -669,13 +671,15 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
             failure = std::current_exception();
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread &t : pool)
-        t.join();
+    if (crew) {
+        crew(run);
+    } else {
+        ThreadGroup pool;
+        for (unsigned t = 1; t < threads; ++t)
+            pool.start(run);
+        run();
+        pool.join();
+    }
     for (unsigned p = 0; p < PARTS; ++p)
         m_count += added[p];
     for (EntryBatch &batch : batches)

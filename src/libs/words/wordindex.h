@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -218,8 +219,12 @@ public:
     // The batches are emptied: their records become part of the arena, and so do the first
     // `textUsed` bytes of `text`, the text whose lines the batches' line entries are (each such
     // line ends in a colon, LF or CR before `textUsed`); the rest of `text` is given back.
+    // `crew`, when given, runs the filling in place of new threads: it runs its argument (which
+    // throws nothing) on the calling thread and on threads of its own at once, and returns once
+    // every run has ended.
+    using Crew = std::function<void(const std::function<void()> &)>;
     void add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text = TextArena(),
-                     std::size_t textUsed = 0);
+                     std::size_t textUsed = 0, const Crew &crew = Crew());
 
     // The words of `key`, or std::nullopt when the index has no such key (an entry with no
     // words gives an empty list).
