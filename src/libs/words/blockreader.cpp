@@ -130,13 +130,15 @@ public:
     // Every block has been read: the workers decode nothing more, and wait for crew() or stop().
     bool all_read() const { return m_merged == m_blocks; }
 
-    // Runs `job` here and on every worker at once (see WordIndex::Crew), once all blocks are read:
-    // the workers are there already, and starting threads anew takes longer on a busy machine.
+    // Runs `job` here and on all workers but one at once (see WordIndex::Crew), once all blocks
+    // are read: the workers are there already, and starting threads anew takes longer on a busy
+    // machine.
     void crew(const std::function<void()> &job)
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_job = &job;
+            m_crewSeats = m_threads - 1; // with this thread, one a processor
         }
         m_crewWake.notify_all();
         job();
@@ -158,9 +160,10 @@ private:
         // The decoder's memory is gone by now.
         std::unique_lock<std::mutex> lock(m_mutex);
         m_crewWake.wait(lock, [&] { return m_stop || m_job; });
-        if (m_stop)
+        if (m_stop || !m_crewSeats)
             return;
         const std::function<void()> &job = *m_job; // valid until m_crewBusy is back to 0
+        --m_crewSeats;
         ++m_crewBusy;
         lock.unlock();
         job();
@@ -238,6 +241,7 @@ private:
     std::uint64_t m_inFlight = 0;       // text bytes of the blocks started and not yet read
     bool m_stop = false;
     const std::function<void()> *m_job = nullptr; // crew()'s, while it may be taken
+    unsigned m_crewSeats = 0;                     // workers that may still take it
     unsigned m_crewBusy = 0;                      // workers running it
 };
 
