@@ -138,7 +138,7 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_job = &job;
-            m_crewSeats = m_threads - 1; // with this thread, one a processor
+            m_crewSeats = m_threads - 1; // with this thread, as many as the reader has
         }
         m_crewWake.notify_all();
         job();
