@@ -338,14 +338,12 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
             used = end + 1;
         }
     }
-    if (reader.all_read()) {
-        index.add_batches(batches, reader.threads(), std::move(arena), used,
-                          [&reader](const std::function<void()> &job) { reader.crew(job); });
-    } else {
-        // Blocks still being decoded write into the text, part of which add_batches gives back.
-        reader.stop();
-        index.add_batches(batches, reader.threads(), std::move(arena), used);
-    }
+    WordIndex::Crew crew;
+    if (reader.all_read())
+        crew = [&reader](const std::function<void()> &job) { reader.crew(job); };
+    else
+        reader.stop(); // blocks still being decoded write into the text, part of which goes back
+    index.add_batches(batches, reader.threads(), std::move(arena), used, crew);
     return rules.status();
 }
 

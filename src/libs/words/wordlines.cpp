@@ -53,7 +53,14 @@ inline std::uint64_t lower_ascii8(std::uint64_t w)
     return w | (upper >> 2);
 }
 
-// The first c in [p, e), or e; reads up to seven bytes past e.
+// The first c in [p, e), or e.
+inline const char *find_byte(const char *p, const char *e, char c)
+{
+    const void *q = std::memchr(p, c, std::size_t(e - p));
+    return q ? static_cast<const char *>(q) : e;
+}
+
+// The same, reading up to seven bytes past e.
 inline const char *find_byte_over(const char *p, const char *e, char c)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -69,8 +76,7 @@ inline const char *find_byte_over(const char *p, const char *e, char c)
     }
     return e;
 #else
-    const void *q = std::memchr(p, c, std::size_t(e - p));
-    return q ? static_cast<const char *>(q) : e;
+    return find_byte(p, e, c);
 #endif
 }
 
@@ -344,15 +350,11 @@ LineRules::Step LineRules::ascii_line(const char *b, const char *e, bool hasEnd,
 // keeps the words as the line has them: key and words are one lower-cased copy each.
 LineRules::Step LineRules::text_entry(const char *b, const char *e)
 {
-    const auto find = [e](const char *p) {
-        const void *q = std::memchr(p, ':', std::size_t(e - p));
-        return q ? static_cast<const char *>(q) : e;
-    };
-    const char *colon = find(b);
+    const char *colon = find_byte(b, e, ':');
     if (colon == e)
         return malformed(false, false);
     const char *wb = colon + 1;
-    const char *we = find(wb);
+    const char *we = find_byte(wb, e, ':');
     trim_ascii(wb, we);
     const std::size_t keyLen = std::size_t(colon - b);
     const std::size_t wordsLen = std::size_t(we - wb);
@@ -369,13 +371,8 @@ LineRules::Step LineRules::text_entry(const char *b, const char *e)
 // reads the key up to its colon and the words up to the next colon or the line end.
 LineRules::Step LineRules::line_entry(char *b, char *e, bool upper)
 {
-    const char *colon = b;
-    if (e + 8 <= m_readEnd) {
-        colon = find_byte_over(b, e, ':');
-    } else { // near the end of what may be read
-        while (colon < e && *colon != ':')
-            ++colon;
-    }
+    // Near the end of what may be read, nothing past e is.
+    const char *colon = e + 8 <= m_readEnd ? find_byte_over(b, e, ':') : find_byte(b, e, ':');
     if (colon == e)
         return malformed(false, false);
     if (upper) {
