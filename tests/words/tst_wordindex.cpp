@@ -3,6 +3,7 @@
 #include "indexdump.h"
 #include "words/wordindex.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstring>
@@ -27,6 +28,8 @@ private slots:
     void copyMove();
     void batches_data();
     void batches();
+    void crowdedPart_data();
+    void crowdedPart();
     void textLines();
     void anyHashKey();
     void everyByteOfTheKeyCounts();
@@ -180,6 +183,51 @@ void TestWordIndex::batches()
     index.set("new", {"one"});
     QCOMPARE(*index.find(QStringLiteral("new")), QStringList{QStringLiteral("one")});
     QCOMPARE(index.size(), expected.size() + 1);
+}
+
+void TestWordIndex::crowdedPart_data()
+{
+    QTest::addColumn<unsigned>("tagTop"); // the top six bits of every key's tag
+    QTest::newRow("homes at the table's end: the keys run on from its start") << 63u;
+    QTest::newRow("homes at the table's start: one long run") << 0u;
+}
+
+void TestWordIndex::crowdedPart()
+{
+    // Keys of one part whose homes all lie in one 64th of its table, filed from batches: in
+    // every order of homes, with runs that wrap around, each key is found with its last entry.
+    QFETCH(unsigned, tagTop);
+    const vantrel::detail::HashKey own = vantrel::detail::hash_key();
+    const auto restore = qScopeGuard([own] { vantrel::detail::set_hash_key(own); });
+    vantrel::detail::set_hash_key(vantrel::detail::make_hash_key(11));
+    std::vector<std::string> keys;
+    std::string k = "aaaaaaa";
+    for (std::uint64_t n = 0; keys.size() < 300; ++n) {
+        for (std::size_t i = 0; i < k.size(); ++i)
+            k[i] = char('a' + (n >> (4 * i)) % 16);
+        const std::uint64_t h = vantrel::detail::process_key_hash(k);
+        if ((h >> (64 - WordIndex::PART_BITS)) == 0 && (std::uint32_t(h) >> 26) == tagTop)
+            keys.push_back(k);
+    }
+    WordIndex index, expected;
+    QVERIFY(vantrel::detail::process_key_hash("elsewhere") >> (64 - WordIndex::PART_BITS) != 0);
+    index.set("elsewhere", {"in another part"});
+    expected.set("elsewhere", {"in another part"});
+    // Every key twice, the batches taking the entries a third each, in line order.
+    std::vector<EntryBatch> batches(3);
+    const std::size_t entries = keys.size() * 2;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::string &key = keys[(i * 7) % keys.size()];
+        const std::string word = std::to_string(i);
+        batches[i * 3 / entries].add(key, {word});
+        expected.set(key, {word});
+    }
+    index.add_batches(batches, 2);
+    QCOMPARE(index.size(), qsizetype(keys.size() + 1));
+    QCOMPARE(dump_index(index), dump_index(expected));
+    for (const std::string &key : keys)
+        QCOMPARE(index.find(key), expected.find(key));
+    QVERIFY(!index.find(std::string_view("zzzzzzz")).has_value());
 }
 
 void TestWordIndex::textLines()

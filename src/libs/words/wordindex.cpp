@@ -451,6 +451,51 @@ void WordIndex::rehash(Part &part, std::size_t width)
     part.table.swap(fresh);
 }
 
+bool WordIndex::same_key(std::uint32_t a, std::uint32_t b) const
+{
+    const Record ra = recordAt(a);
+    const Record rb = recordAt(b);
+    return ra.keyBytes == rb.keyBytes && (ra.keyBytes == 0 || std::memcmp(ra.key, rb.key, ra.keyBytes) == 0);
+}
+
+std::size_t WordIndex::place_in_order(Part &part, const std::uint64_t *entries, std::size_t n)
+{
+    // Entries come by home slot, and those of one home in line order (so a key's entries keep
+    // theirs). Each lands at its home or just past the one before: the table is written from
+    // start to end, and only a key whose home it shares is looked at.
+    std::uint64_t *const table = part.table.data();
+    const std::size_t width = part.table.size();
+    std::size_t added = 0;
+    std::size_t next = 0;  // where the next key goes: the slots from here on are free
+    std::size_t group = 0; // the slots from here to next hold the keys of the current home
+    std::size_t groupHome = width;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t tag = std::uint32_t(entries[i] >> 32);
+        const std::uint32_t offset = std::uint32_t(entries[i]);
+        const std::size_t home = home_of(tag, width);
+        if (home != groupHome) {
+            groupHome = home;
+            next = std::max(home, next);
+            group = next;
+        }
+        std::size_t s = group;
+        while (s < next && !(std::uint32_t(table[s] >> 32) == tag && same_key(std::uint32_t(table[s]) - 1, offset)))
+            ++s;
+        if (s == next) {
+            if (next == width) { // the run reaches the table's end: the rest wraps around
+                for (; i < n; ++i)
+                    added += place(part, std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
+                return added;
+            }
+            s = next++;
+            ++part.count;
+            ++added;
+        }
+        table[s] = (std::uint64_t(tag) << 32) | (std::uint64_t(offset) + 1);
+    }
+    return added;
+}
+
 bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
 {
     const std::size_t width = part.table.size();
@@ -460,12 +505,8 @@ bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
         const std::uint64_t slot = part.table[i];
         if (!slot)
             break;
-        if (std::uint32_t(slot >> 32) != tag)
-            continue;
         // Only a tag that matches costs a look at the records.
-        const Record nr = recordAt(offset);
-        const Record r = recordAt(std::uint32_t(slot) - 1);
-        if (r.keyBytes == nr.keyBytes && (nr.keyBytes == 0 || std::memcmp(r.key, nr.key, nr.keyBytes) == 0)) {
+        if (std::uint32_t(slot >> 32) == tag && same_key(std::uint32_t(slot) - 1, offset)) {
             replace = true;
             break;
         }
@@ -624,8 +665,33 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         batch.m_size = batch.m_cap = 0;
     }
     squeeze();
-    // Each part is sized once for all its entries, then filled in batch order, by one thread.
-    const auto fill = [&](unsigned p) {
+    // Calls f(tag, arena offset) for the batches' entries of part p, in batch order.
+    const auto forEachEntry = [&](unsigned p, auto &&f) {
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            const EntryBatch &batch = batches[b];
+            const auto take = [&](std::uint64_t e) {
+                const std::uint32_t off = std::uint32_t(e);
+                f(std::uint32_t(e >> 32),
+                  std::uint32_t(off & detail::OWN_RECORD ? bases[b] + (off & ~detail::OWN_RECORD) : textBase + off));
+            };
+            for (std::uint32_t i = batch.m_partStart[p]; i < batch.m_partStart[p + 1]; ++i)
+                take(batch.m_entries[i]);
+            for (std::size_t i = 0; i < batch.m_late.size(); ++i) {
+                if (batch.m_lateParts[i] == p)
+                    take(batch.m_late[i]);
+            }
+        }
+    };
+    // Memory of one filling thread, used again from part to part.
+    struct Scratch
+    {
+        std::vector<std::uint32_t> homes; // per home slot: where its entries go in `order`
+        std::vector<std::uint64_t> order;
+    };
+    // Each part is sized once for all its entries, then filled in batch order, by one thread. An
+    // empty part takes them sorted by home slot (stably, by counting), so that its table is
+    // written in order rather than at random.
+    const auto fill = [&](unsigned p, Scratch &scratch) {
         Part &part = m_parts[p];
         std::size_t incoming = 0;
         for (const EntryBatch &batch : batches)
@@ -637,23 +703,22 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         if (width > part.table.size())
             rehash(part, width);
         std::size_t added = 0;
-        for (std::size_t b = 0; b < batches.size(); ++b) {
-            const EntryBatch &batch = batches[b];
-            const auto offset = [&](std::uint64_t e) {
-                const std::uint32_t off = std::uint32_t(e);
-                return std::uint32_t(off & detail::OWN_RECORD ? bases[b] + (off & ~detail::OWN_RECORD) : textBase + off);
-            };
-            for (std::uint32_t i = batch.m_partStart[p]; i < batch.m_partStart[p + 1]; ++i) {
-                const std::uint64_t e = batch.m_entries[i];
-                added += place(part, std::uint32_t(e >> 32), offset(e));
-            }
-            for (std::size_t i = 0; i < batch.m_late.size(); ++i) {
-                const std::uint64_t e = batch.m_late[i];
-                if (batch.m_lateParts[i] == p)
-                    added += place(part, std::uint32_t(e >> 32), offset(e));
-            }
+        if (part.count) {
+            forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
+            return added;
         }
-        return added;
+        const std::size_t tableWidth = part.table.size();
+        std::vector<std::uint32_t> &homes = scratch.homes;
+        homes.assign(tableWidth + 1, 0);
+        forEachEntry(p, [&](std::uint32_t tag, std::uint32_t) { ++homes[home_of(tag, tableWidth) + 1]; });
+        for (std::size_t i = 1; i <= tableWidth; ++i)
+            homes[i] += homes[i - 1];
+        scratch.order.resize(incoming);
+        std::uint64_t *const order = scratch.order.data();
+        forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) {
+            order[homes[home_of(tag, tableWidth)]++] = (std::uint64_t(tag) << 32) | offset;
+        });
+        return place_in_order(part, order, incoming);
     };
     std::size_t added[PARTS] = {};
     std::exception_ptr failure;
@@ -664,8 +729,9 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
     std::atomic<unsigned> nextPart{0};
     const auto run = [&] {
         try {
+            Scratch scratch;
             for (unsigned p; (p = nextPart++) < PARTS;)
-                added[p] = fill(p);
+                added[p] = fill(p, scratch);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureMutex);
             failure = std::current_exception();

@@ -374,6 +374,10 @@ private:
     void rehash(Part &part, std::size_t width);
     // Files a record in its part, which has room for it; true when the key is new.
     bool place(Part &part, std::uint32_t tag, std::uint32_t offset);
+    // Files entries (tag << 32 | offset) in an empty part with room for them all, given in the
+    // order of their home slots; returns the keys added.
+    std::size_t place_in_order(Part &part, const std::uint64_t *entries, std::size_t n);
+    bool same_key(std::uint32_t a, std::uint32_t b) const;
     void insert(Pending p);
     void enqueue(std::uint64_t hash, std::uint32_t offset);
     std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
