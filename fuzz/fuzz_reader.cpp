@@ -10,9 +10,10 @@
 //   bit 5: the block path's threads, 2 or 4.
 // Second control byte: bits 0-2 the stream path's decoded-buffer size, bits 3-5 its read() size
 // (see OUT_CHOICES, IN_CHOICES), so that line ends and characters fall on buffer boundaries;
-// bits 6-7, for a text: 0 as bit 1 says, else one stream of tiny blocks with an index (see
+// bits 6-7, for a text: 0 as bit 1 says, else one stream of small blocks with an index (see
 // BLOCK_CHOICES), which the reader reads block by block on its threads, so that lines, CR LF and
-// characters cross block edges, a failure comes in a later block and the limit inside one.
+// characters cross block edges, a failure comes in a later block and the limit inside one; the
+// largest hold lines that are read 16 bytes at a time.
 // Every file is read by both paths where it can take both. Whenever the file is an intact xz
 // stream, its decoded text is also read by a small, separate reference implementation of the
 // word-list rules, and the results (kind, line of the failure, every index entry) must agree.
@@ -46,7 +47,7 @@ const qint64 READ_MAX_CHOICES[8] = {std::numeric_limits<qint64>::max(), 15000000
 
 const std::size_t OUT_CHOICES[8] = {0, 1, 2, 3, 5, 8, 16, 100}; // 0: the default
 const std::size_t IN_CHOICES[8] = {0, 1, 2, 3, 7, 12, 64, 4096};
-const std::uint32_t BLOCK_CHOICES[4] = {0, 1, 3, 16};
+const std::uint32_t BLOCK_CHOICES[4] = {0, 1, 7, 128};
 
 using Map = std::map<std::string, std::vector<std::string>>;
 

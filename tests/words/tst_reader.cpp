@@ -79,6 +79,8 @@ private slots:
     void cases_data();
     void cases();
 
+    void plainLines_data();
+    void plainLines();
     void crlfAcrossBuffers();
     void lineLongerThanBuffer();
     void hugeLineStopsAtLimit();
@@ -302,6 +304,76 @@ void TestReader::cases()
             vantrel::detail::reader_tuning.threads = 0;
             QCOMPARE(block_files(), before + (text.size() > qsizetype(blockSize) ? 1 : 0));
             check(index, status, QStringLiteral("blocks of %1 on %2 threads").arg(blockSize).arg(threads));
+        }
+    }
+}
+
+void TestReader::plainLines_data()
+{
+    // Lines among many of the common form (ASCII, a colon, nothing to trim), which the block path
+    // reads 16 bytes at a time: every form that needs the general rules, and lengths about the
+    // edges of 16, 32, 48 and 64 bytes.
+    QTest::addColumn<QByteArray>("line");
+    for (int n : {2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 49, 62, 63, 64, 65, 100}) {
+        QByteArray line = "k" + QByteArray::number(n) + ":";
+        while (line.size() < n)
+            line += line.size() % 5 ? 'w' : ' ';
+        QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(n))) << line + '\n';
+    }
+    for (int at : {0, 15, 16, 31, 32, 47, 62}) {
+        QByteArray line = "abcdefghij:klmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefghij";
+        line[at] = char(line[at] - 'a' + 'A');
+        QTest::newRow(qPrintable(QStringLiteral("capital at byte %1").arg(at))) << line + '\n';
+    }
+    QTest::newRow("@ and [ next to the capitals") << QByteArray("@[`{:AZaz\n");
+    QTest::newRow("blank first") << QByteArray(" ab:ba\n");
+    QTest::newRow("tab first") << QByteArray("\tab:ba\n");
+    QTest::newRow("blank last") << QByteArray("ab:ba \n");
+    QTest::newRow("form feed last") << QByteArray("ab:ba\f\n");
+    QTest::newRow("CR") << QByteArray("ab:ba\r");
+    QTest::newRow("CR LF") << QByteArray("ab:ba\r\n");
+    QTest::newRow("empty") << QByteArray("\n");
+    QTest::newRow("white space only") << QByteArray(" \t \n");
+    QTest::newRow("no colon") << QByteArray("abba\n");
+    QTest::newRow("the colon at byte 64") << QByteArray(64, 'a') + ":b\n";
+    QTest::newRow("the colon first") << QByteArray(":ba\n");
+    QTest::newRow("a two-byte character at byte 40") << QByteArray(40, 'a') + ":\xc3\xa9\n";
+    QTest::newRow("invalid UTF-8 at byte 17") << QByteArray(16, 'a') + ":\xff\n";
+    QTest::newRow("DEL and NUL") << QByteArray("a\x7f\0b:c\n", 7);
+    QTest::newRow("a key of the lines around") << QByteArray("k150:replaced\n");
+}
+
+void TestReader::plainLines()
+{
+    // The block path reads the text as the stream path, whose rules go line by line: entries,
+    // failure and message, with the limit before, at and after the line.
+    QFETCH(QByteArray, line);
+    QByteArray before, after;
+    for (int i = 0; i < 300; ++i) {
+        before += "k" + QByteArray::number(i) + ":w" + QByteArray::number(i * 7) + (i % 4 ? " v\n" : "\n");
+        after += "z" + QByteArray::number(i) + ":y\n";
+    }
+    const QByteArray text = before + line + after;
+    const QString file = path(QStringLiteral("plain.txt.xz"));
+    QVERIFY(write_raw_file(file, xz_compress_blocks(text, 1024)));
+    const qint64 atLine = before.size() + line.size();
+    for (qint64 readMax : {UNLIMITED, atLine, atLine - 1}) {
+        WordIndex expected;
+        ReadStatus streamed;
+        {
+            const Buffers set(0, 0, false);
+            streamed = readText(text, readMax, expected, XzLayout::SingleBlock);
+        }
+        for (unsigned threads : {1u, 3u}) {
+            vantrel::detail::reader_tuning.threads = threads;
+            const std::size_t files = block_files();
+            WordIndex index;
+            const ReadStatus status = vantrel::read_word_list(file, index, readMax);
+            vantrel::detail::reader_tuning.threads = 0;
+            QCOMPARE(block_files(), files + 1);
+            QCOMPARE(kindName(status.kind), kindName(streamed.kind));
+            QCOMPARE(status.detail, streamed.detail);
+            QCOMPARE(dump_index(index), dump_index(expected));
         }
     }
 }

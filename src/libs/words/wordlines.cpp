@@ -10,6 +10,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel {
 
 std::atomic<qint64> detail::entries_before_bad_alloc{0};
@@ -235,12 +239,73 @@ LineRules::LineRules(EntrySink *sink, qint64 readMax)
 {
 }
 
+const char *LineRules::plain_lines(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    // Up to 64 bytes from p may be read: 16 at a time, each giving one bit per byte of where
+    // line ends, colons, bytes >= 0x80 and capitals are. Most lines fit in the first 32.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i capA = _mm_set1_epi8('A');
+    const __m128i capSpan = _mm_set1_epi8('Z' - 'A');
+    std::uint64_t ends, colons, high, caps;
+    const auto scan = [&](const char *at, unsigned shift) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        const __m128i a = _mm_sub_epi8(v, capA); // a capital gives 0 to 25, unsigned
+        ends |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))))
+                << shift;
+        colons |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, colon)))) << shift;
+        high |= std::uint64_t(unsigned(_mm_movemask_epi8(v))) << shift;
+        caps |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, capSpan), a)))) << shift;
+    };
+    while (m_readEnd - p >= 64) {
+        ends = colons = high = caps = 0;
+        scan(p, 0);
+        scan(p + 16, 16);
+        if (!ends) {
+            scan(p + 32, 32);
+            scan(p + 48, 48);
+        }
+        if (!ends)
+            return p;
+        const unsigned length = unsigned(__builtin_ctzll(ends));
+        const char *const q = p + length;
+        const std::uint64_t line = (std::uint64_t(1) << length) - 1;
+        // What the general rules do differently from here: a CR, a line past what is fed, an
+        // empty line, text that is not ASCII, no colon, white space to trim, the limit.
+        if (q >= end || *q != '\n' || !length || (high & line) || !(colons & line)
+            || is_ascii_space(static_cast<unsigned char>(*p)) || is_ascii_space(static_cast<unsigned char>(q[-1]))
+            || m_total + qint64(length) + 1 > m_readMax)
+            return p;
+        ++m_lineNo;
+        m_total += qint64(length) + 1;
+        if (caps & line) {
+            for (char *c = const_cast<char *>(p); c < q; ++c)
+                *c = lower_ascii(*c);
+        }
+        out_of_memory_hook();
+        const std::size_t keyLength = std::size_t(__builtin_ctzll(colons & line));
+        m_batch->add_line(detail::process_key_hash(std::string_view(p, keyLength)), std::size_t(p - m_textBase));
+        p = q + 1;
+    }
+#else
+    (void)end;
+#endif
+    return p;
+}
+
 LineRules::Step LineRules::feed(const char *buf, std::size_t n, bool atEnd, std::size_t &consumed)
 {
     const char *p = buf + consumed;
     const char *end = buf + n;
     Step step = Go;
     while (p < end) {
+        if (m_batch) {
+            p = plain_lines(p, end);
+            if (p == end)
+                break;
+        }
         bool nonAscii = false;
         bool upper = false;
         const char *q = find_line_end(p, end, nonAscii, upper);

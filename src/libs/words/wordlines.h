@@ -86,6 +86,9 @@ public:
 private:
     Step bad_utf8(std::size_t validBytes, const char *problem, qint64 lineNo);
     Step malformed(bool blank, bool whiteSpace);
+    // Enters the lines from p on while they are of the common form (ASCII, a LF at the end, a
+    // colon, nothing to trim), as the rules for each line would; returns the first line not.
+    const char *plain_lines(const char *p, const char *end);
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii, bool upper);
     Step ascii_line(const char *b, const char *e, bool hasEnd, bool upper);
     Step text_entry(const char *b, const char *e);
