@@ -62,6 +62,18 @@ std::size_t block_files()
     return vantrel::detail::reader_tuning.blockFiles;
 }
 
+// Reads `file` with the block path's threads at `threads`; `byBlocks` tells whether it took
+// that path.
+ReadStatus read_on_threads(const QString &file, WordIndex &index, qint64 readMax, unsigned threads, bool &byBlocks)
+{
+    vantrel::detail::reader_tuning.threads = threads;
+    const std::size_t before = block_files();
+    const ReadStatus status = vantrel::read_word_list(file, index, readMax);
+    vantrel::detail::reader_tuning.threads = 0;
+    byBlocks = block_files() != before;
+    return status;
+}
+
 const char *kindName(ReadStatus::Kind k)
 {
     return k == ReadStatus::Ok ? "Ok" : k == ReadStatus::TooLarge ? "TooLarge" : "Failed";
@@ -297,12 +309,10 @@ void TestReader::cases()
         const QByteArray xz = xz_compress_blocks(text, blockSize);
         QVERIFY(write_raw_file(file, xz));
         for (unsigned threads : {1u, 3u}) {
-            vantrel::detail::reader_tuning.threads = threads;
-            const std::size_t before = block_files();
             WordIndex index;
-            const ReadStatus status = vantrel::read_word_list(file, index, readMax);
-            vantrel::detail::reader_tuning.threads = 0;
-            QCOMPARE(block_files(), before + (text.size() > qsizetype(blockSize) ? 1 : 0));
+            bool byBlocks = false;
+            const ReadStatus status = read_on_threads(file, index, readMax, threads, byBlocks);
+            QCOMPARE(byBlocks, text.size() > qsizetype(blockSize));
             check(index, status, QStringLiteral("blocks of %1 on %2 threads").arg(blockSize).arg(threads));
         }
     }
@@ -365,12 +375,10 @@ void TestReader::plainLines()
             streamed = readText(text, readMax, expected, XzLayout::SingleBlock);
         }
         for (unsigned threads : {1u, 3u}) {
-            vantrel::detail::reader_tuning.threads = threads;
-            const std::size_t files = block_files();
             WordIndex index;
-            const ReadStatus status = vantrel::read_word_list(file, index, readMax);
-            vantrel::detail::reader_tuning.threads = 0;
-            QCOMPARE(block_files(), files + 1);
+            bool byBlocks = false;
+            const ReadStatus status = read_on_threads(file, index, readMax, threads, byBlocks);
+            QVERIFY(byBlocks);
             QCOMPARE(kindName(status.kind), kindName(streamed.kind));
             QCOMPARE(status.detail, streamed.detail);
             QCOMPARE(dump_index(index), dump_index(expected));
