@@ -179,10 +179,16 @@ void TestWordIndex::batches()
     QCOMPARE(index.size(), expected.size());
     QCOMPARE(dump_index(index), dump_index(expected));
     QCOMPARE(*index.find(QStringLiteral("k0")), QStringList{QStringLiteral("14000")});
-    // The index grows on as before.
+    // The index grows on as before, every part out of the tables the filing gave it.
     index.set("new", {"one"});
     QCOMPARE(*index.find(QStringLiteral("new")), QStringList{QStringLiteral("one")});
     QCOMPARE(index.size(), expected.size() + 1);
+    for (int i = 0; i < 30000; ++i)
+        index.set("g" + std::to_string(i), {"grown"});
+    QCOMPARE(index.size(), expected.size() + 30001);
+    QCOMPARE(*index.find(QStringLiteral("k0")), QStringList{QStringLiteral("14000")});
+    QCOMPARE(*index.find(QStringLiteral("old")), QStringList{QStringLiteral("replaced")});
+    QCOMPARE(*index.find(QStringLiteral("g29999")), QStringList{QStringLiteral("grown")});
 }
 
 void TestWordIndex::crowdedPart_data()

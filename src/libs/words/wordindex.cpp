@@ -180,14 +180,15 @@ void detail::FreeDeleter::operator()(char *p) const noexcept
         std::free(p);
 }
 
-TextArena::TextArena(std::size_t bytes)
+namespace {
+
+// Zero-filled memory from the system (bytes > 0), for memory that is written once, in large
+// runs: a fault per 2 MiB rather than per page. Throws std::bad_alloc when there is none.
+std::unique_ptr<char, detail::FreeDeleter> map_zeroed(std::size_t bytes)
 {
-    if (!bytes)
-        return;
-    // Text is written once, in large runs: a fault per 2 MiB rather than per page. Large pages
-    // cover only whole, aligned 2 MiB, so a text of at least 1 MiB starts at such a boundary,
-    // and ends at one when that adds no more than an eighth (a large page touched is memory
-    // taken whole); a smaller text is not worth a large page.
+    // Large pages cover only whole, aligned 2 MiB, so a mapping of at least 1 MiB starts at such
+    // a boundary, and ends at one when that adds no more than an eighth (a large page touched is
+    // memory taken whole); a smaller one is not worth a large page.
     constexpr std::size_t LARGE = std::size_t(2) << 20;
     const bool large = bytes >= LARGE / 2;
     const std::size_t rounded = (bytes + LARGE - 1) / LARGE * LARGE;
@@ -208,7 +209,16 @@ TextArena::TextArena(std::size_t bytes)
         (void)madvise(start, length, MADV_HUGEPAGE); // a hint only
 #endif
     }
-    m_data = std::unique_ptr<char, detail::FreeDeleter>(start, detail::FreeDeleter{length});
+    return std::unique_ptr<char, detail::FreeDeleter>(start, detail::FreeDeleter{length});
+}
+
+} // namespace
+
+TextArena::TextArena(std::size_t bytes)
+{
+    if (!bytes)
+        return;
+    m_data = map_zeroed(bytes);
     m_size = bytes;
 }
 
@@ -308,12 +318,22 @@ void EntryBatch::sort_by_part(Staging *spare)
 }
 
 WordIndex::WordIndex(const WordIndex &other)
-    : m_parts(other.m_parts)
-    , m_count(other.m_count)
+    : m_count(other.m_count)
     , m_pendingHead(other.m_pendingHead)
     , m_pendingCount(other.m_pendingCount)
 {
     std::copy(std::begin(other.m_pending), std::end(other.m_pending), std::begin(m_pending));
+    for (unsigned p = 0; p < PARTS; ++p) {
+        const Part &from = other.m_parts[p];
+        Part &to = m_parts[p];
+        if (from.width) {
+            to.own.reset(new std::uint64_t[from.width]);
+            std::copy(from.table, from.table + from.width, to.own.get());
+            to.table = to.own.get();
+            to.width = from.width;
+        }
+        to.count = from.count;
+    }
     m_chunks.reserve(other.m_chunks.size());
     for (const Chunk &c : other.m_chunks) {
         Chunk copy;
@@ -348,6 +368,8 @@ WordIndex &WordIndex::operator=(WordIndex &&other) noexcept
 {
     if (this != &other) {
         m_parts = std::move(other.m_parts);
+        m_tables = std::move(other.m_tables);
+        m_partsInTables = other.m_partsInTables;
         m_chunks = std::move(other.m_chunks);
         m_count = other.m_count;
         std::copy(std::begin(other.m_pending), std::end(other.m_pending), std::begin(m_pending));
@@ -362,6 +384,8 @@ void WordIndex::clear()
 {
     for (Part &p : m_parts)
         p = Part();
+    m_tables.reset();
+    m_partsInTables = 0;
     std::vector<Chunk>().swap(m_chunks);
     m_count = 0;
     m_pendingHead = m_pendingCount = 0;
@@ -389,7 +413,7 @@ std::size_t WordIndex::memoryBytes() const
     for (const Chunk &c : m_chunks)
         n += c.cap;
     for (const Part &p : m_parts)
-        n += p.table.size() * sizeof(std::uint64_t);
+        n += p.width * sizeof(std::uint64_t);
     return n;
 }
 
@@ -417,10 +441,10 @@ bool WordIndex::findRecord(std::string_view key, Record &found) const
         return false;
     const std::uint64_t h = detail::key_hash(key, process_key());
     const Part &part = m_parts[partOf(h)];
-    if (part.table.empty())
+    if (!part.width)
         return false;
     const std::uint32_t tag = tag_of(h);
-    const std::size_t width = part.table.size();
+    const std::size_t width = part.width;
     for (std::size_t i = home_of(tag, width);; i = next_slot(i, width)) {
         const std::uint64_t slot = part.table[i];
         if (!slot)
@@ -437,10 +461,11 @@ bool WordIndex::findRecord(std::string_view key, Record &found) const
 
 void WordIndex::rehash(Part &part, std::size_t width)
 {
-    std::vector<std::uint64_t> fresh(width, 0);
+    std::unique_ptr<std::uint64_t[]> fresh(new std::uint64_t[width]());
     // The home slot keeps the tags' order, so the old table's order is (nearly) the new one's:
     // the moves run through both tables in order.
-    for (std::uint64_t slot : part.table) {
+    for (std::size_t j = 0; j < part.width; ++j) {
+        const std::uint64_t slot = part.table[j];
         if (!slot)
             continue;
         std::size_t i = home_of(std::uint32_t(slot >> 32), width);
@@ -448,7 +473,12 @@ void WordIndex::rehash(Part &part, std::size_t width)
             i = next_slot(i, width);
         fresh[i] = slot;
     }
-    part.table.swap(fresh);
+    const bool inTables = part.width && !part.own;
+    part.own = std::move(fresh);
+    part.table = part.own.get();
+    part.width = width;
+    if (inTables && --m_partsInTables == 0)
+        m_tables.reset();
 }
 
 bool WordIndex::same_key(std::uint32_t a, std::uint32_t b) const
@@ -463,8 +493,8 @@ std::size_t WordIndex::place_in_order(Part &part, const std::uint64_t *entries, 
     // Entries come by home slot, and those of one home in line order (so a key's entries keep
     // theirs). Each lands at its home or just past the one before: the table is written from
     // start to end, and only a key whose home it shares is looked at.
-    std::uint64_t *const table = part.table.data();
-    const std::size_t width = part.table.size();
+    std::uint64_t *const table = part.table;
+    const std::size_t width = part.width;
     std::size_t added = 0;
     std::size_t next = 0;  // where the next key goes: the slots from here on are free
     std::size_t group = 0; // the slots from here to next hold the keys of the current home
@@ -498,7 +528,7 @@ std::size_t WordIndex::place_in_order(Part &part, const std::uint64_t *entries, 
 
 bool WordIndex::place(Part &part, std::uint32_t tag, std::uint32_t offset)
 {
-    const std::size_t width = part.table.size();
+    const std::size_t width = part.width;
     std::size_t i = home_of(tag, width);
     bool replace = false;
     for (;; i = next_slot(i, width)) {
@@ -522,7 +552,7 @@ void WordIndex::insert(Pending pend)
 {
     Part &part = m_parts[partOf(pend.hash)];
     // Keep the load factor at or below 3/4; a full table doubles.
-    if ((part.count + 1) * 4 > part.table.size() * 3)
+    if ((part.count + 1) * 4 > part.width * 3)
         rehash(part, slots_for(part.count * 2));
     if (place(part, tag_of(pend.hash), pend.offset))
         ++m_count;
@@ -533,7 +563,7 @@ void WordIndex::reserve(std::size_t keys, std::size_t recordBytes)
     const std::size_t perPart = keys / PARTS + keys / PARTS / 8 + PENDING;
     for (Part &part : m_parts) {
         const std::size_t width = slots_for(std::max(perPart, part.count));
-        if (width > part.table.size())
+        if (width > part.width)
             rehash(part, width);
     }
     if (recordBytes && recordBytes < MAX_ARENA - arenaEnd()) {
@@ -592,8 +622,8 @@ void WordIndex::appendWritten(std::size_t bytes, std::string_view key)
 void WordIndex::enqueue(std::uint64_t h, std::uint32_t offset)
 {
     const Part &part = m_parts[partOf(h)];
-    if (!part.table.empty())
-        __builtin_prefetch(&part.table[home_of(tag_of(h), part.table.size())], 1);
+    if (part.width)
+        __builtin_prefetch(&part.table[home_of(tag_of(h), part.width)], 1);
     if (m_pendingCount == PENDING) {
         insert(m_pending[m_pendingHead]);
         m_pendingHead = (m_pendingHead + 1) % PENDING;
@@ -682,59 +712,94 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
             }
         }
     };
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto fail = [&] {
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        failure = std::current_exception();
+    };
+    // Each part is sized once for all its entries, here: a part with keys grows its own table,
+    // and the tables of the empty parts come from one mapping when the index has none yet.
+    std::size_t incoming[PARTS] = {};
+    try {
+        std::size_t fresh = 0;
+        for (unsigned p = 0; p < PARTS; ++p) {
+            for (const EntryBatch &batch : batches)
+                incoming[p] += batch.m_partStart[p + 1] - batch.m_partStart[p]
+                               + std::size_t(
+                                   std::count(batch.m_lateParts.begin(), batch.m_lateParts.end(), std::uint8_t(p)));
+            Part &part = m_parts[p];
+            if (!incoming[p])
+                continue;
+            const std::size_t width = slots_for(part.count + incoming[p]);
+            if (part.count || m_tables) {
+                if (width > part.width)
+                    rehash(part, width);
+            } else if (width > part.width) {
+                fresh += width;
+            }
+        }
+        if (fresh) {
+            m_tables = map_zeroed(fresh * sizeof(std::uint64_t));
+            std::uint64_t *at = reinterpret_cast<std::uint64_t *>(m_tables.get());
+            for (unsigned p = 0; p < PARTS; ++p) {
+                Part &part = m_parts[p];
+                const std::size_t width = slots_for(incoming[p]);
+                if (!incoming[p] || part.count || width <= part.width)
+                    continue;
+                part.own.reset();
+                part.table = at;
+                part.width = width;
+                at += width;
+                ++m_partsInTables;
+            }
+        }
+    } catch (...) {
+        fail();
+    }
     // Memory of one filling thread, used again from part to part.
     struct Scratch
     {
         std::vector<std::uint32_t> homes; // per home slot: where its entries go in `order`
         std::vector<std::uint64_t> order;
     };
-    // Each part is sized once for all its entries, then filled in batch order, by one thread. An
-    // empty part takes them sorted by home slot (stably, by counting), so that its table is
-    // written in order rather than at random.
+    // Each part is filled in batch order, by one thread. An empty part takes its entries sorted by
+    // home slot (stably, by counting), so that its table is written in order rather than at
+    // random.
     const auto fill = [&](unsigned p, Scratch &scratch) {
         Part &part = m_parts[p];
-        std::size_t incoming = 0;
-        for (const EntryBatch &batch : batches)
-            incoming += batch.m_partStart[p + 1] - batch.m_partStart[p]
-                        + std::size_t(std::count(batch.m_lateParts.begin(), batch.m_lateParts.end(), std::uint8_t(p)));
-        if (!incoming)
+        if (!incoming[p])
             return std::size_t(0);
-        const std::size_t width = slots_for(part.count + incoming);
-        if (width > part.table.size())
-            rehash(part, width);
         std::size_t added = 0;
         if (part.count) {
             forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
             return added;
         }
-        const std::size_t tableWidth = part.table.size();
+        const std::size_t width = part.width;
         std::vector<std::uint32_t> &homes = scratch.homes;
-        homes.assign(tableWidth + 1, 0);
-        forEachEntry(p, [&](std::uint32_t tag, std::uint32_t) { ++homes[home_of(tag, tableWidth) + 1]; });
-        for (std::size_t i = 1; i <= tableWidth; ++i)
+        homes.assign(width + 1, 0);
+        forEachEntry(p, [&](std::uint32_t tag, std::uint32_t) { ++homes[home_of(tag, width) + 1]; });
+        for (std::size_t i = 1; i <= width; ++i)
             homes[i] += homes[i - 1];
-        scratch.order.resize(incoming);
+        scratch.order.resize(incoming[p]);
         std::uint64_t *const order = scratch.order.data();
         forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) {
-            order[homes[home_of(tag, tableWidth)]++] = (std::uint64_t(tag) << 32) | offset;
+            order[homes[home_of(tag, width)]++] = (std::uint64_t(tag) << 32) | offset;
         });
-        return place_in_order(part, order, incoming);
+        return place_in_order(part, order, incoming[p]);
     };
     std::size_t added[PARTS] = {};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
     threads = std::clamp(threads, 1u, PARTS);
     // Each thread takes the next part not yet taken, so that a thread held up (by another
     // program, say) delays no parts but its own.
-    std::atomic<unsigned> nextPart{0};
+    std::atomic<unsigned> nextPart{failure ? PARTS : 0u};
     const auto run = [&] {
         try {
             Scratch scratch;
             for (unsigned p; (p = nextPart++) < PARTS;)
                 added[p] = fill(p, scratch);
         } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            failure = std::current_exception();
+            fail();
         }
     };
     if (crew) {

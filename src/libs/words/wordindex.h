@@ -253,7 +253,8 @@ public:
     void forEachKey(F &&f) const
     {
         for (const Part &part : m_parts) {
-            for (std::uint64_t slot : part.table) {
+            for (std::size_t i = 0; i < part.width; ++i) {
+                const std::uint64_t slot = part.table[i];
                 if (!slot)
                     continue;
                 const Record r = recordAt(std::uint32_t(slot) - 1);
@@ -281,8 +282,10 @@ private:
     };
     struct alignas(64) Part // one cache line of its own: parts are filled on separate threads
     {
-        std::vector<std::uint64_t> table; // 0 or at least MIN_SLOTS slots
+        std::uint64_t *table = nullptr; // `width` slots, in `own` or in m_tables
+        std::size_t width = 0;          // 0 or at least MIN_SLOTS
         std::size_t count = 0;
+        std::unique_ptr<std::uint64_t[]> own;
     };
     struct Chunk
     {
@@ -371,6 +374,7 @@ private:
 
     Record recordAt(std::uint32_t offset) const;
     bool findRecord(std::string_view key, Record &found) const;
+    // Gives `part` a table of its own of `width` slots, with its keys.
     void rehash(Part &part, std::size_t width);
     // Files a record in its part, which has room for it; true when the key is new.
     bool place(Part &part, std::uint32_t tag, std::uint32_t offset);
@@ -385,6 +389,10 @@ private:
     std::uint64_t arenaEnd() const { return m_chunks.empty() ? 0 : m_chunks.back().base + m_chunks.back().size; }
 
     std::array<Part, PARTS> m_parts;
+    // The tables of the parts that a batch filing found empty, in one mapping (large pages, one
+    // fault per 2 MiB rather than per page), and how many parts still have theirs there.
+    std::unique_ptr<char, detail::FreeDeleter> m_tables;
+    unsigned m_partsInTables = 0;
     std::vector<Chunk> m_chunks;
     std::size_t m_count = 0;
     Pending m_pending[PENDING] = {}; // ring of appended entries not yet in a table
