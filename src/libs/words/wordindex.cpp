@@ -235,6 +235,21 @@ std::uint64_t detail::key_hash(std::string_view key, const HashKey &k)
 {
     const char *p = key.data();
     std::size_t n = key.size();
+    if (n <= 16) {
+        // Most keys of a word list: two words that hold the key (overlapping when it is shorter
+        // than 16 bytes) and its length go into one multiply, then the last.
+        std::uint64_t a = 0, b = 0;
+        if (n > 8) {
+            a = load64(p);
+            b = load64(p + n - 8);
+        } else if (n == 8) {
+            a = load64(p);
+        } else if (n) {
+            a = load_tail(p, n);
+        }
+        const std::uint64_t h = mix(a ^ k.b, b ^ k.c ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull));
+        return mix(h ^ k.a, k.b ^ 0xe7037ed1a0b428dbull);
+    }
     std::uint64_t h = k.a ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull);
     while (n >= 8) {
         h = mix(load64(p) ^ k.b, h ^ k.c);
