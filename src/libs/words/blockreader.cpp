@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,7 @@ constexpr std::uint64_t WINDOW_BYTES = std::uint64_t(32) << 20;
 // Bytes of the text's memory past its end: a line end for the last line, and room to read over.
 constexpr std::size_t TEXT_SLACK = 64;
 
-// A block read by a worker. Its text is decoded into its place in the text's memory, where its
+// A block read by a worker (with one thread, by the calling thread). Its text is decoded into its place in the text's memory, where its
 // lines stay as the entries; the lines that cross its edges are read on the calling thread.
 struct Piece
 {
@@ -89,6 +90,10 @@ public:
 
     void start()
     {
+        // With one thread the calling thread reads each block as it takes it: a worker would only
+        // take turns with it, a switch and a wake-up for every block.
+        if (m_threads == 1)
+            return;
         for (unsigned t = 0; t < m_threads; ++t)
             m_pool.start([this] { work(); });
     }
@@ -107,6 +112,8 @@ public:
     // Waits for block `b` (the oldest in flight); it is the caller's until release(b).
     Piece &take(std::size_t b)
     {
+        if (m_threads == 1)
+            return read_here(b);
         std::unique_lock<std::mutex> lock(m_mutex);
         Piece &slot = m_ring[b % m_ring.size()];
         m_ready.wait(lock, [&] { return slot.done; });
@@ -172,6 +179,24 @@ private:
             m_ready.notify_all();
     }
 
+    Piece &read_here(std::size_t b)
+    {
+        Piece &p = m_ring[b % m_ring.size()];
+        if (!m_decoder)
+            m_decoder.emplace();
+        try {
+            read_block(*m_decoder, m_staging, b, p);
+        } catch (...) {
+            p.exception = std::current_exception();
+        }
+        p.done = true;
+        if (b + 1 == m_blocks) { // the decoder's memory goes before the tables are filled
+            m_decoder.reset();
+            m_staging = EntryBatch::Staging();
+        }
+        return p;
+    }
+
     // Reads blocks until none is left to start, or stop().
     void read_pieces()
     {
@@ -230,7 +255,9 @@ private:
     char *const m_text;
     const std::size_t m_blocks; // the blocks that may be read
     const unsigned m_threads;
-    std::vector<Piece> m_ring; // block b in m_ring[b % size] from its end to its reading
+    std::vector<Piece> m_ring;               // block b in m_ring[b % size] from its end to its reading
+    std::optional<XzBlockDecoder> m_decoder; // the calling thread's, when it reads the blocks
+    EntryBatch::Staging m_staging;
     ThreadGroup m_pool;
     std::mutex m_mutex;
     std::condition_variable m_wake;     // for the workers: a block may start, or stop
