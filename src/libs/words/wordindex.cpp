@@ -28,35 +28,6 @@ constexpr std::uint64_t MAX_SLOTS = std::uint64_t(1) << 32;
 // Offsets are stored in 32 bits (plus one, so that 0 marks an empty slot).
 constexpr std::uint64_t MAX_ARENA = std::numeric_limits<std::uint32_t>::max() - 1;
 
-inline std::uint64_t load64(const char *p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// The n (1 to 7) bytes at p as one number (as a little-endian load reads them), not reading past
-// them: two loads that may overlap, as a copy into a zeroed word through memory would stall.
-inline std::uint64_t load_tail(const char *p, std::size_t n)
-{
-    if (n >= 4) {
-        std::uint32_t lo, hi;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + n - 4, 4);
-        return lo | (std::uint64_t(hi) << ((n - 4) * 8));
-    }
-    const auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
-    return byte(0) | (byte(n / 2) << (n / 2 * 8)) | (byte(n - 1) << ((n - 1) * 8));
-}
-
-inline std::uint64_t mix(std::uint64_t a, std::uint64_t b)
-{
-    // 64x64 -> 128-bit multiply folded to 64 bits (as in wyhash): fast and well mixing.
-    __extension__ typedef unsigned __int128 u128;
-    const u128 r = static_cast<u128>(a) * b;
-    return std::uint64_t(r) ^ std::uint64_t(r >> 64);
-}
-
 std::uint64_t splitmix(std::uint64_t &x)
 {
     std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
@@ -231,34 +202,19 @@ detail::HashKey detail::make_hash_key(std::uint64_t seed)
     return k;
 }
 
-std::uint64_t detail::key_hash(std::string_view key, const HashKey &k)
+std::uint64_t detail::key_hash_long(std::string_view key, const HashKey &k)
 {
     const char *p = key.data();
     std::size_t n = key.size();
-    if (n <= 16) {
-        // Most keys of a word list: two words that hold the key (overlapping when it is shorter
-        // than 16 bytes) and its length go into one multiply, then the last.
-        std::uint64_t a = 0, b = 0;
-        if (n > 8) {
-            a = load64(p);
-            b = load64(p + n - 8);
-        } else if (n == 8) {
-            a = load64(p);
-        } else if (n) {
-            a = load_tail(p, n);
-        }
-        const std::uint64_t h = mix(a ^ k.b, b ^ k.c ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull));
-        return mix(h ^ k.a, k.b ^ 0xe7037ed1a0b428dbull);
-    }
     std::uint64_t h = k.a ^ (std::uint64_t(n) * 0x9e3779b97f4a7c15ull);
     while (n >= 8) {
-        h = mix(load64(p) ^ k.b, h ^ k.c);
+        h = hash_mix(hash_load64(p) ^ k.b, h ^ k.c);
         p += 8;
         n -= 8;
     }
     if (n)
-        h = mix(load_tail(p, n) ^ k.c, h ^ k.b);
-    return mix(h ^ k.a, k.b ^ 0xe7037ed1a0b428dbull);
+        h = hash_mix(hash_load_tail(p, n) ^ k.c, h ^ k.b);
+    return hash_mix(h ^ k.a, k.b ^ 0xe7037ed1a0b428dbull);
 }
 
 const detail::HashKey &detail::hash_key()

@@ -236,6 +236,7 @@ Utf8Check check_utf8(const char *b, const char *e)
 LineRules::LineRules(EntrySink *sink, qint64 readMax)
     : m_sink(sink)
     , m_readMax(readMax)
+    , m_hashKey(detail::hash_key())
 {
 }
 
@@ -286,7 +287,7 @@ const char *LineRules::plain_lines(const char *p, const char *end)
         }
         out_of_memory_hook();
         const std::size_t keyLength = std::size_t(__builtin_ctzll(colons & line));
-        m_batch->add_line(detail::process_key_hash(std::string_view(p, keyLength)), std::size_t(p - m_textBase));
+        m_batch->add_line(detail::key_hash(std::string_view(p, keyLength), m_hashKey), std::size_t(p - m_textBase));
         p = q + 1;
     }
 #else
@@ -445,7 +446,7 @@ LineRules::Step LineRules::line_entry(char *b, char *e, bool upper)
             *p = lower_ascii(*p);
     }
     out_of_memory_hook();
-    m_batch->add_line(detail::process_key_hash(std::string_view(b, std::size_t(colon - b))),
+    m_batch->add_line(detail::key_hash(std::string_view(b, std::size_t(colon - b)), m_hashKey),
                       std::size_t(b - m_textBase));
     return Go;
 }

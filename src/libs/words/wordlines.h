@@ -12,6 +12,7 @@ namespace vantrel {
 class EntryBatch;
 
 namespace detail {
+struct HashKey;
 // For the tests: when set to n > 0, the n-th entry read from now on fails as if memory ran out
 // (std::bad_alloc), on whichever thread reads it.
 extern std::atomic<qint64> entries_before_bad_alloc;
@@ -106,6 +107,7 @@ private:
     qint64 m_lineNo = 0; // lines read so far
     ReadStatus m_status;
     std::vector<std::string_view> m_words;
+    const detail::HashKey &m_hashKey;
 };
 
 } // namespace vantrel
