@@ -675,8 +675,11 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
                 f(std::uint32_t(e >> 32),
                   std::uint32_t(off & detail::OWN_RECORD ? bases[b] + (off & ~detail::OWN_RECORD) : textBase + off));
             };
-            for (std::uint32_t i = batch.m_partStart[p]; i < batch.m_partStart[p + 1]; ++i)
-                take(batch.m_entries[i]);
+            // Bounds in locals: the caller's stores could otherwise be the batch's for all the
+            // compiler knows.
+            const std::uint64_t *const end = batch.m_entries.data() + batch.m_partStart[p + 1];
+            for (const std::uint64_t *e = batch.m_entries.data() + batch.m_partStart[p]; e != end; ++e)
+                take(*e);
             for (std::size_t i = 0; i < batch.m_late.size(); ++i) {
                 if (batch.m_lateParts[i] == p)
                     take(batch.m_late[i]);
