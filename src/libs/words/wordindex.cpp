@@ -692,8 +692,11 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         const std::lock_guard<std::mutex> lock(failureMutex);
         failure = std::current_exception();
     };
-    // Each part is sized once for all its entries, here: a part with keys grows its own table,
-    // and the tables of the empty parts come from one mapping when the index has none yet.
+    threads = std::clamp(threads, 1u, PARTS);
+    // Each part is sized once for all its entries. A part with keys grows its own table here. An
+    // empty part's table comes, when one thread fills them, from one mapping for all (a fault per
+    // 2 MiB rather than per page), when the index has none yet; with several, from the heap of
+    // the thread that fills it, where the memory that its decoding gave back is.
     std::size_t incoming[PARTS] = {};
     try {
         std::size_t fresh = 0;
@@ -706,12 +709,12 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
             if (!incoming[p])
                 continue;
             const std::size_t width = slots_for(part.count + incoming[p]);
-            if (part.count || m_tables) {
-                if (width > part.width)
-                    rehash(part, width);
-            } else if (width > part.width) {
+            if (width <= part.width)
+                continue;
+            if (part.count || m_tables)
+                rehash(part, width);
+            else if (threads == 1)
                 fresh += width;
-            }
         }
         if (fresh) {
             m_tables = map_zeroed(fresh * sizeof(std::uint64_t));
@@ -744,6 +747,9 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         Part &part = m_parts[p];
         if (!incoming[p])
             return std::size_t(0);
+        const std::size_t need = slots_for(part.count + incoming[p]);
+        if (need > part.width)
+            rehash(part, need); // an empty part with no table yet: none of it is shared
         std::size_t added = 0;
         if (part.count) {
             forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
@@ -763,7 +769,6 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         return place_in_order(part, order, incoming[p]);
     };
     std::size_t added[PARTS] = {};
-    threads = std::clamp(threads, 1u, PARTS);
     // Each thread takes the next part not yet taken, so that a thread held up (by another
     // program, say) delays no parts but its own.
     std::atomic<unsigned> nextPart{failure ? PARTS : 0u};
