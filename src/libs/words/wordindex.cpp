@@ -25,6 +25,10 @@ namespace {
 constexpr std::size_t MIN_SLOTS = 16;
 // Slots are found by the tag (32 bits) scaled to the table's size.
 constexpr std::uint64_t MAX_SLOTS = std::uint64_t(1) << 32;
+// A part with more entries than this is filled in line order rather than sorted by home slot: the
+// sorting's memory would be as large as its table, and so many entries in one part come only
+// from a list with keys repeated over and over, or far larger than a word list.
+constexpr std::size_t SORTED_FILL_MAX = std::size_t(1) << 16;
 // Offsets are stored in 32 bits (plus one, so that 0 marks an empty slot).
 constexpr std::uint64_t MAX_ARENA = std::numeric_limits<std::uint32_t>::max() - 1;
 
@@ -742,7 +746,7 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
     };
     // Each part is filled in batch order, by one thread. An empty part takes its entries sorted by
     // home slot (stably, by counting), so that its table is written in order rather than at
-    // random.
+    // random, unless they are very many.
     const auto fill = [&](unsigned p, Scratch &scratch) {
         Part &part = m_parts[p];
         if (!incoming[p])
@@ -751,7 +755,7 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         if (need > part.width)
             rehash(part, need); // an empty part with no table yet: none of it is shared
         std::size_t added = 0;
-        if (part.count) {
+        if (part.count || incoming[p] > SORTED_FILL_MAX) {
             forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
             return added;
         }
