@@ -27,8 +27,9 @@ constexpr std::uint64_t WINDOW_BYTES = std::uint64_t(32) << 20;
 // Bytes of the text's memory past its end: a line end for the last line, and room to read over.
 constexpr std::size_t TEXT_SLACK = 64;
 
-// A block read by a worker (with one thread, by the calling thread). Its text is decoded into its place in the text's memory, where its
-// lines stay as the entries; the lines that cross its edges are read on the calling thread.
+// A block read by a worker (with one thread, by the calling thread). Its text is decoded into its
+// place in the text's memory, where its lines stay as the entries; the lines that cross its edges
+// are read on the calling thread.
 struct Piece
 {
     bool done = false;
