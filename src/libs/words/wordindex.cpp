@@ -704,6 +704,7 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
     std::size_t incoming[PARTS] = {};
     try {
         std::size_t fresh = 0;
+        std::size_t fromMapping[PARTS] = {}; // the width of an empty part's table in m_tables
         for (unsigned p = 0; p < PARTS; ++p) {
             for (const EntryBatch &batch : batches)
                 incoming[p] += batch.m_partStart[p + 1] - batch.m_partStart[p]
@@ -718,20 +719,19 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
             if (part.count || m_tables)
                 rehash(part, width);
             else if (threads == 1)
-                fresh += width;
+                fresh += fromMapping[p] = width;
         }
         if (fresh) {
             m_tables = map_zeroed(fresh * sizeof(std::uint64_t));
             std::uint64_t *at = reinterpret_cast<std::uint64_t *>(m_tables.get());
             for (unsigned p = 0; p < PARTS; ++p) {
-                Part &part = m_parts[p];
-                const std::size_t width = slots_for(incoming[p]);
-                if (!incoming[p] || part.count || width <= part.width)
+                if (!fromMapping[p])
                     continue;
+                Part &part = m_parts[p];
                 part.own.reset();
                 part.table = at;
-                part.width = width;
-                at += width;
+                part.width = fromMapping[p];
+                at += fromMapping[p];
                 ++m_partsInTables;
             }
         }

@@ -281,13 +281,8 @@ const char *LineRules::plain_lines(const char *p, const char *end)
             return p;
         ++m_lineNo;
         m_total += qint64(length) + 1;
-        if (caps & line) {
-            for (char *c = const_cast<char *>(p); c < q; ++c)
-                *c = lower_ascii(*c);
-        }
-        out_of_memory_hook();
-        const std::size_t keyLength = std::size_t(__builtin_ctzll(colons & line));
-        m_batch->add_line(detail::key_hash(std::string_view(p, keyLength), m_hashKey), std::size_t(p - m_textBase));
+        // The text is the batch's to change, as in line_entry.
+        enter_line(const_cast<char *>(p), const_cast<char *>(q), p + __builtin_ctzll(colons & line), caps & line);
         p = q + 1;
     }
 #else
@@ -441,6 +436,12 @@ LineRules::Step LineRules::line_entry(char *b, char *e, bool upper)
     const char *colon = e + 8 <= m_readEnd ? find_byte_over(b, e, ':') : find_byte(b, e, ':');
     if (colon == e)
         return malformed(false, false);
+    enter_line(b, e, colon, upper);
+    return Go;
+}
+
+void LineRules::enter_line(char *b, char *e, const char *colon, bool upper)
+{
     if (upper) {
         for (char *p = b; p < e; ++p)
             *p = lower_ascii(*p);
@@ -448,7 +449,6 @@ LineRules::Step LineRules::line_entry(char *b, char *e, bool upper)
     out_of_memory_hook();
     m_batch->add_line(detail::key_hash(std::string_view(b, std::size_t(colon - b)), m_hashKey),
                       std::size_t(b - m_textBase));
-    return Go;
 }
 
 // A line with bytes >= 0x80: decoded strictly, then trimmed, lower-cased and cut as a QString.

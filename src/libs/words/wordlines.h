@@ -94,6 +94,9 @@ private:
     Step ascii_line(const char *b, const char *e, bool hasEnd, bool upper);
     Step text_entry(const char *b, const char *e);
     Step line_entry(char *b, char *e, bool upper);
+    // Enters the line [b, e), whose key ends at `colon`, into the batch, lower-cased in place
+    // when it has capitals.
+    void enter_line(char *b, char *e, const char *colon, bool upper);
     Step other_line(const char *b, const char *e, bool hasEnd);
     void enter(std::string_view key);
     void out_of_memory_hook();
