@@ -279,7 +279,7 @@ void EntryBatch::sort_by_part(Staging *spare)
         ++m_partStart[p + 1];
     for (unsigned p = 0; p < WordIndex::PARTS; ++p)
         m_partStart[p + 1] += m_partStart[p];
-    m_entries.resize(m_stage.entries.size());
+    m_entries.reset(new std::uint64_t[m_stage.entries.size()]);
     std::uint32_t at[WordIndex::PARTS];
     std::copy(m_partStart.begin(), m_partStart.end() - 1, at);
     for (std::size_t i = 0; i < m_stage.entries.size(); ++i)
@@ -681,8 +681,8 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
             };
             // Bounds in locals: the caller's stores could otherwise be the batch's for all the
             // compiler knows.
-            const std::uint64_t *const end = batch.m_entries.data() + batch.m_partStart[p + 1];
-            for (const std::uint64_t *e = batch.m_entries.data() + batch.m_partStart[p]; e != end; ++e)
+            const std::uint64_t *const end = batch.m_entries.get() + batch.m_partStart[p + 1];
+            for (const std::uint64_t *e = batch.m_entries.get() + batch.m_partStart[p]; e != end; ++e)
                 take(*e);
             for (std::size_t i = 0; i < batch.m_late.size(); ++i) {
                 if (batch.m_lateParts[i] == p)

@@ -164,7 +164,10 @@ public:
         stage(hash, std::uint32_t(textOffset));
         ++m_lines;
     }
-    std::size_t size() const { return m_stage.entries.size() + m_entries.size() + m_late.size(); }
+    std::size_t size() const
+    {
+        return m_stage.entries.size() + (m_partStart.empty() ? 0 : m_partStart.back()) + m_late.size();
+    }
     // Where entries wait until sorted; a thread that makes batch after batch keeps one, so that
     // its memory is reused rather than fresh pages taken for every batch.
     struct Staging
@@ -199,10 +202,12 @@ private:
     std::size_t m_cap = 0;
     std::size_t m_lines = 0; // entries that are lines of the text
     bool m_sorted = false;
-    Staging m_stage;                        // the entries until sorted (offsets as staged)
-    std::vector<std::uint64_t> m_entries;   // once sorted: the entries, part after part
-    std::vector<std::uint32_t> m_partStart; // PARTS + 1 bounds into m_entries
-    std::vector<std::uint64_t> m_late;      // entries added after sorting, in order
+    Staging m_stage; // the entries until sorted (offsets as staged)
+    // Once sorted: the entries, part after part, and PARTS + 1 bounds into them. Not a vector, which
+    // would zero its memory before the sorting writes it: a pass over fresh pages for nothing.
+    std::unique_ptr<std::uint64_t[]> m_entries;
+    std::vector<std::uint32_t> m_partStart;
+    std::vector<std::uint64_t> m_late; // entries added after sorting, in order
     std::vector<std::uint8_t> m_lateParts;
 };
 
