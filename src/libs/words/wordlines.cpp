@@ -240,6 +240,17 @@ LineRules::LineRules(EntrySink *sink, qint64 readMax)
 {
 }
 
+// Inlined into both line readers: called for nearly every line, it is little more than the hash.
+__attribute__((always_inline)) inline void LineRules::enter_line(char *b, char *e, const char *colon, bool upper)
+{
+    if (upper)
+        lower_in_place(b, e);
+    if (detail::entries_before_bad_alloc.load(std::memory_order_relaxed) > 0) // the tests' hook
+        out_of_memory_hook();
+    m_batch->add_line(detail::key_hash(std::string_view(b, std::size_t(colon - b)), m_hashKey),
+                      std::size_t(b - m_textBase));
+}
+
 const char *LineRules::plain_lines(const char *p, const char *end)
 {
 #if defined(__SSE2__)
@@ -371,6 +382,12 @@ LineRules::Step LineRules::malformed(bool blank, bool whiteSpace)
     return fail(QStringLiteral("line %1: no colon in entry").arg(m_lineNo));
 }
 
+void LineRules::lower_in_place(char *b, char *e)
+{
+    for (; b < e; ++b)
+        *b = lower_ascii(*b);
+}
+
 void LineRules::out_of_memory_hook()
 {
     if (detail::entries_before_bad_alloc.load(std::memory_order_relaxed) > 0 && --detail::entries_before_bad_alloc == 0)
@@ -438,17 +455,6 @@ LineRules::Step LineRules::line_entry(char *b, char *e, bool upper)
         return malformed(false, false);
     enter_line(b, e, colon, upper);
     return Go;
-}
-
-void LineRules::enter_line(char *b, char *e, const char *colon, bool upper)
-{
-    if (upper) {
-        for (char *p = b; p < e; ++p)
-            *p = lower_ascii(*p);
-    }
-    out_of_memory_hook();
-    m_batch->add_line(detail::key_hash(std::string_view(b, std::size_t(colon - b)), m_hashKey),
-                      std::size_t(b - m_textBase));
 }
 
 // A line with bytes >= 0x80: decoded strictly, then trimmed, lower-cased and cut as a QString.

@@ -99,6 +99,7 @@ private:
     void enter_line(char *b, char *e, const char *colon, bool upper);
     Step other_line(const char *b, const char *e, bool hasEnd);
     void enter(std::string_view key);
+    static void lower_in_place(char *b, char *e);
     void out_of_memory_hook();
 
     EntrySink *m_sink;
