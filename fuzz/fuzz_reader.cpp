@@ -7,7 +7,7 @@
 //          decoder's path), 1 = a stream written by the streaming encoder (single-threaded path)
 //          split into up to three concatenated streams at payload-chosen points.
 //   bits 2-4: the read limit (see READ_MAX_CHOICES).
-//   bit 5: the block path's threads, 2 or 4.
+//   bits 5-6: the block path's threads (see THREAD_CHOICES).
 // Second control byte: bits 0-2 the stream path's decoded-buffer size, bits 3-5 its read() size
 // (see OUT_CHOICES, IN_CHOICES), so that line ends and characters fall on buffer boundaries;
 // bits 6-7, for a text: 0 as bit 1 says, else one stream of small blocks with an index (see
@@ -48,6 +48,8 @@ const qint64 READ_MAX_CHOICES[8] = {std::numeric_limits<qint64>::max(), 15000000
 const std::size_t OUT_CHOICES[8] = {0, 1, 2, 3, 5, 8, 16, 100}; // 0: the default
 const std::size_t IN_CHOICES[8] = {0, 1, 2, 3, 7, 12, 64, 4096};
 const std::uint32_t BLOCK_CHOICES[4] = {0, 1, 7, 128};
+// One thread reads the blocks itself, and takes their entries as it goes; several have workers.
+const unsigned THREAD_CHOICES[4] = {2, 4, 1, 3};
 
 using Map = std::map<std::string, std::vector<std::string>>;
 
@@ -341,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     ::lseek(fd, 0, SEEK_SET);
     const ReadStatus status = vantrel::read_word_list_fd(fd, index, readMax);
     vantrel::detail::reader_tuning.blocks = true;
-    vantrel::detail::reader_tuning.threads = control & 32 ? 4 : 2;
+    vantrel::detail::reader_tuning.threads = THREAD_CHOICES[(control >> 5) & 3];
     vantrel::WordIndex blockIndex;
     ::lseek(fd, 0, SEEK_SET);
     const std::size_t before = vantrel::detail::reader_tuning.blockFiles;

@@ -91,6 +91,8 @@ private slots:
     void cases_data();
     void cases();
 
+    void firstBlockMisleads_data();
+    void firstBlockMisleads();
     void plainLines_data();
     void plainLines();
     void crlfAcrossBuffers();
@@ -316,6 +318,51 @@ void TestReader::cases()
             check(index, status, QStringLiteral("blocks of %1 on %2 threads").arg(blockSize).arg(threads));
         }
     }
+}
+
+void TestReader::firstBlockMisleads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const auto lines = [](const char *prefix, int from, int to, const QByteArray &words) {
+        QByteArray text;
+        for (int i = from; i < to; ++i)
+            text += prefix + QByteArray::number(i) + ':' + words + '\n';
+        return text;
+    };
+    QTest::newRow("long lines first, then many short ones, some keys again")
+        << lines("long", 0, 400, QByteArray(80, 'w')) + lines("s", 0, 30000, "w") + lines("s", 0, 30000, "again");
+    QTest::newRow("short lines first, then long ones")
+        << lines("s", 0, 3000, "w") + lines("long", 0, 3000, QByteArray(200, 'w'));
+    // Keys again in later blocks (the later line wins), and lines that are not ASCII, which the
+    // index keeps as records of their own.
+    QTest::newRow("keys again, and lines not ASCII")
+        << lines("k", 0, 5000, "first") + lines("\xc3\xa9", 0, 2000, "\xc3\xa0") + lines("k", 0, 5000, "second")
+               + lines("\xc3\xa9", 1000, 3000, "\xc3\xa8");
+}
+
+void TestReader::firstBlockMisleads()
+{
+    // On one thread the tables are sized from the first block's lines: lists whose first block
+    // says little about the rest read by blocks just as they read as a stream, and take no more
+    // memory than on several threads, where the tables are sized from every line.
+    QFETCH(QByteArray, text);
+    WordIndex stream;
+    {
+        const Buffers set(0, 0, false);
+        QCOMPARE(readText(text, READ_MAX, stream, XzLayout::SingleBlock).kind, ReadStatus::Ok);
+    }
+    const QString file = path(QStringLiteral("misleads.txt.xz"));
+    QVERIFY(write_raw_file(file, xz_compress_blocks(text, 4096)));
+    WordIndex one, three;
+    bool byBlocks = false;
+    QCOMPARE(read_on_threads(file, one, READ_MAX, 1, byBlocks).kind, ReadStatus::Ok);
+    QVERIFY(byBlocks);
+    QCOMPARE(read_on_threads(file, three, READ_MAX, 3, byBlocks).kind, ReadStatus::Ok);
+    QCOMPARE(one.size(), stream.size());
+    QCOMPARE(dump_index(one), dump_index(stream));
+    QCOMPARE(dump_index(three), dump_index(stream));
+    QVERIFY2(one.memoryBytes() <= three.memoryBytes() * 3 / 2,
+             qPrintable(QStringLiteral("%1 against %2 bytes").arg(one.memoryBytes()).arg(three.memoryBytes())));
 }
 
 void TestReader::plainLines_data()
@@ -637,22 +684,26 @@ void TestReader::damagedXz()
 void TestReader::outOfMemoryIsNoReadFailure_data()
 {
     QTest::addColumn<bool>("blocks");
-    QTest::newRow("stream") << false;
-    QTest::newRow("blocks") << true;
+    QTest::addColumn<unsigned>("threads");
+    QTest::newRow("stream") << false << 3u;
+    QTest::newRow("blocks on three threads") << true << 3u;
+    QTest::newRow("blocks on one thread") << true << 1u;
 }
 
 void TestReader::outOfMemoryIsNoReadFailure()
 {
     // Memory running out is the program's failure, not the file's: it leaves the reader as the
-    // exception, for the top-level handler, on either path (from a worker thread too).
+    // exception, for the top-level handler, on either path (from a worker thread too), and the
+    // index is left fit for use.
     QFETCH(bool, blocks);
+    QFETCH(unsigned, threads);
     QByteArray text;
     for (int i = 0; i < 2000; ++i)
         text += "k" + QByteArray::number(i) + ":w\n";
     const QString file = path(QStringLiteral("oom.xz"));
     QVERIFY(write_raw_file(file, xz_compress_blocks(text, 512)));
     const Buffers set(0, 0, blocks);
-    vantrel::detail::reader_tuning.threads = 3;
+    vantrel::detail::reader_tuning.threads = threads;
     const std::size_t before = block_files();
     vantrel::detail::entries_before_bad_alloc = 1500;
     WordIndex index;
@@ -665,6 +716,10 @@ void TestReader::outOfMemoryIsNoReadFailure()
     vantrel::detail::entries_before_bad_alloc = 0;
     QVERIFY(thrown);
     QCOMPARE(block_files(), before + (blocks ? 1 : 0));
+    index.set("after", {"it"});
+    const QStringList entries = dump_index(index);
+    QCOMPARE(entries.size(), index.size());
+    QVERIFY(entries.contains(QStringLiteral("[after]=it")));
 }
 
 void TestReader::inputWithoutText_data()
@@ -771,6 +826,16 @@ void TestReader::addsWithoutClearing()
     index.set("abc", {"x"});
     QCOMPARE(readText("abc:cab\n", READ_MAX, index, XzLayout::MultiBlock).kind, ReadStatus::Ok);
     QCOMPARE(dump_index(index), L({"[abc]=cab", "[old]=entry"}));
+    // By blocks, on one thread and on several.
+    const QString file = path(QStringLiteral("adds.txt.xz"));
+    QVERIFY(write_raw_file(file, xz_compress_blocks("abc:bca\nnew:wen\n", 4)));
+    for (unsigned threads : {1u, 3u}) {
+        WordIndex more = index;
+        bool byBlocks = false;
+        QCOMPARE(read_on_threads(file, more, READ_MAX, threads, byBlocks).kind, ReadStatus::Ok);
+        QVERIFY(byBlocks);
+        QCOMPARE(dump_index(more), L({"[abc]=bca", "[new]=wen", "[old]=entry"}));
+    }
 }
 
 void TestReader::fdIsNotClosed()

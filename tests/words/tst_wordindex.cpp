@@ -28,6 +28,8 @@ private slots:
     void copyMove();
     void batches_data();
     void batches();
+    void intake_data();
+    void intake();
     void crowdedPart_data();
     void crowdedPart();
     void textLines();
@@ -188,6 +190,55 @@ void TestWordIndex::batches()
     QCOMPARE(index.size(), expected.size() + 30001);
     QCOMPARE(*index.find(QStringLiteral("k0")), QStringList{QStringLiteral("14000")});
     QCOMPARE(*index.find(QStringLiteral("old")), QStringList{QStringLiteral("replaced")});
+    QCOMPARE(*index.find(QStringLiteral("g29999")), QStringList{QStringLiteral("grown")});
+}
+
+void TestWordIndex::intake_data()
+{
+    QTest::addColumn<std::size_t>("expected");
+    QTest::newRow("as many entries as come") << std::size_t(90000);
+    QTest::newRow("none: every part runs full, and takes the rest as a table") << std::size_t(0);
+    QTest::newRow("far too many: every part takes a table of its own") << std::size_t(10000000);
+}
+
+void TestWordIndex::intake()
+{
+    // Batches taken one after another, their entries waiting in the memory of the tables-to-be,
+    // whatever number of them was expected: a later entry of a key replaces an earlier one, within a batch,
+    // across batches and across the entries added after sorting, as appending them one by one
+    // gives; a key repeated more often than a part is sorted for is filed in line order.
+    QFETCH(std::size_t, expected);
+    const auto fill = [](WordIndex &index, std::size_t expect, WordIndex *reference) {
+        index.begin_intake(vantrel::TextArena());
+        EntryBatch batch;
+        for (int i = 0; i < 90000; ++i) {
+            const std::string key = i % 9 < 7 ? std::string("often") : "k" + std::to_string(i % 5000);
+            const std::string word = std::to_string(i);
+            batch.add(key, {word});
+            if (reference)
+                reference->set(key, {word});
+            if (i == 35000)
+                batch.sort_by_part(); // the rest of this batch comes after its sorted entries
+            if (i % 10000 == 9999)
+                index.take_batch(batch, expect);
+        }
+        index.take_batch(batch, expect);
+        index.end_intake(0);
+    };
+    WordIndex index, reference, exact;
+    fill(index, expected, &reference);
+    fill(exact, 90000, nullptr);
+    QCOMPARE(index.size(), reference.size());
+    QCOMPARE(dump_index(index), dump_index(reference));
+    QCOMPARE(*index.find(QStringLiteral("often")), QStringList{QStringLiteral("89997")});
+    // A wrong estimate costs no memory once the tables are filled.
+    QVERIFY2(index.memoryBytes() <= exact.memoryBytes() * 3 / 2,
+             qPrintable(QStringLiteral("%1 against %2 bytes").arg(index.memoryBytes()).arg(exact.memoryBytes())));
+    // The index grows on as before, every part out of the tables the intake gave it.
+    for (int i = 0; i < 30000; ++i)
+        index.set("g" + std::to_string(i), {"grown"});
+    QCOMPARE(index.size(), reference.size() + 30000);
+    QCOMPARE(*index.find(QStringLiteral("k8")), *reference.find(QStringLiteral("k8")));
     QCOMPARE(*index.find(QStringLiteral("g29999")), QStringList{QStringLiteral("grown")});
 }
 

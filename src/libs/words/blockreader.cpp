@@ -134,6 +134,8 @@ public:
     }
 
     unsigned threads() const { return m_threads; }
+    // Where the calling thread's blocks stage their entries (with one thread).
+    EntryBatch::Staging &staging() { return m_staging; }
 
     // Every block has been read: the workers decode nothing more, and wait for crew() or stop().
     bool all_read() const { return m_merged == m_blocks; }
@@ -191,10 +193,8 @@ private:
             p.exception = std::current_exception();
         }
         p.done = true;
-        if (b + 1 == m_blocks) { // the decoder's memory goes before the tables are filled
+        if (b + 1 == m_blocks) // the decoder's memory goes before the tables are filled
             m_decoder.reset();
-            m_staging = EntryBatch::Staging();
-        }
         return p;
     }
 
@@ -247,7 +247,9 @@ private:
         p.bodyStopped = rules.feed(text + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
         p.chars = rules.total();
         p.lines = rules.lines();
-        p.body.sort_by_part(&staging);
+        // With one thread the batch goes to the intake as it is (see read_blocks).
+        if (m_threads > 1)
+            p.body.sort_by_part(&staging);
     }
 
     const int m_fd;
@@ -272,6 +274,17 @@ private:
     unsigned m_crewSeats = 0;                     // workers that may still take it
     unsigned m_crewBusy = 0;                      // workers running it
 };
+
+// The entries that a text of `total` bytes is expected to hold, from the `entries` of its first
+// `bytes`: the index's tables are sized by it at the first block, and the rest of the text may
+// have shorter lines.
+std::size_t expected_entries(std::size_t entries, std::uint64_t bytes, std::uint64_t total)
+{
+    if (!bytes)
+        return entries;
+    const double expected = 1.25 * double(entries) * (double(total) / double(bytes));
+    return expected < double(std::size_t(1) << 40) ? std::size_t(expected) : std::size_t(1) << 40;
+}
 
 } // namespace
 
@@ -315,6 +328,21 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
     std::size_t used = 0;    // the text that entries may lie in
     BlockReader reader(fd, file, starts, t, readable, threads);
     reader.start();
+    // With one thread each block's entries are taken as soon as it is read, into the memory of
+    // the tables-to-be, rather than kept in batches until the end.
+    const bool intake = reader.threads() == 1 && index.unused();
+    if (intake)
+        index.begin_intake(std::move(arena));
+    // An intake left unfinished by an exception leaves nothing in the index.
+    struct IntakeGuard
+    {
+        WordIndex *index;
+        ~IntakeGuard()
+        {
+            if (index)
+                index->clear();
+        }
+    } guard{intake ? &index : nullptr};
 
     bool stopped = false;
     for (std::size_t b = 0; b < n && !stopped; ++b) {
@@ -349,7 +377,12 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
                 stopped = rules.feed(t + begin + p.head, p.tail - p.head, true, consumed) == LineRules::Stop;
             } else {
                 rules.advance(p.chars, p.lines);
-                if (p.body.size()) {
+                if (intake) {
+                    const std::size_t expected = expected_entries(p.body.size() + batches.back().size(), end,
+                                                                  starts[readable]);
+                    index.take_batch(batches.back(), expected);
+                    index.take_batch(p.body, expected, &reader.staging());
+                } else if (p.body.size()) {
                     batches.push_back(std::move(p.body));
                     rules.set_lines(batches.back(), t, t + end);
                 }
@@ -365,6 +398,12 @@ ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 re
             t[end] = '\n'; // the last line's end, as the index reads the line
             used = end + 1;
         }
+    }
+    if (intake) {
+        index.take_batch(batches.back(), batches.back().size());
+        index.end_intake(used);
+        guard.index = nullptr;
+        return rules.status();
     }
     WordIndex::Crew crew;
     if (reader.all_read())

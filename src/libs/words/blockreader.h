@@ -19,7 +19,10 @@ std::uint64_t block_text_limit(qint64 readMax);
 // cross a block's edge and the counts are put together in block order on the calling thread,
 // so that the limit, the first failure, its line number and a later key replacing an earlier
 // one come out exactly as reading the text line by line gives them. Only a few blocks are in
-// flight at any time. Exceptions other than read failures (such as std::bad_alloc) propagate.
+// flight at any time. With one thread the calling thread reads the blocks itself, and an index
+// that holds nothing yet takes each block's entries as soon as it is read (see
+// WordIndex::begin_intake). Exceptions other than read failures (such as std::bad_alloc)
+// propagate; one thrown during such an intake leaves the index empty.
 ReadStatus read_blocks(int fd, const XzBlocks &file, WordIndex &index, qint64 readMax, unsigned threads);
 
 // Decodes every block of `file` on `threads` threads and throws the text away: the benchmark's

@@ -29,6 +29,9 @@ constexpr std::uint64_t MAX_SLOTS = std::uint64_t(1) << 32;
 // sorting's memory would be as large as its table, and so many entries in one part come only
 // from a list with keys repeated over and over, or far larger than a word list.
 constexpr std::size_t SORTED_FILL_MAX = std::size_t(1) << 16;
+// The most entries that an intake sizes the tables for (32 MiB of them): more go into tables of
+// the parts' own.
+constexpr std::size_t INTAKE_EXPECTED_MAX = std::size_t(3) << 20;
 // Offsets are stored in 32 bits (plus one, so that 0 marks an empty slot).
 constexpr std::uint64_t MAX_ARENA = std::numeric_limits<std::uint32_t>::max() - 1;
 
@@ -345,6 +348,7 @@ WordIndex &WordIndex::operator=(WordIndex &&other) noexcept
         m_parts = std::move(other.m_parts);
         m_tables = std::move(other.m_tables);
         m_partsInTables = other.m_partsInTables;
+        m_intake = std::move(other.m_intake);
         m_chunks = std::move(other.m_chunks);
         m_count = other.m_count;
         std::copy(std::begin(other.m_pending), std::end(other.m_pending), std::begin(m_pending));
@@ -361,6 +365,7 @@ void WordIndex::clear()
         p = Part();
     m_tables.reset();
     m_partsInTables = 0;
+    m_intake.reset();
     std::vector<Chunk>().swap(m_chunks);
     m_count = 0;
     m_pendingHead = m_pendingCount = 0;
@@ -625,6 +630,220 @@ void WordIndex::set(std::string_view key, const std::vector<std::string_view> &w
     insert(Pending{detail::key_hash(key, process_key()), offset});
 }
 
+template<typename ForEachEntry>
+std::size_t WordIndex::fill_part(Part &part, std::size_t incoming, const ForEachEntry &forEachEntry, Scratch &scratch)
+{
+    // An empty part takes its entries sorted by home slot (stably, by counting), so that its table
+    // is written in order rather than at random, unless they are very many.
+    std::size_t added = 0;
+    if (part.count || incoming > SORTED_FILL_MAX) {
+        forEachEntry([&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
+        return added;
+    }
+    const std::size_t width = part.width;
+    std::vector<std::uint32_t> &homes = scratch.homes;
+    homes.assign(width + 1, 0);
+    forEachEntry([&](std::uint32_t tag, std::uint32_t) { ++homes[home_of(tag, width) + 1]; });
+    for (std::size_t i = 1; i <= width; ++i)
+        homes[i] += homes[i - 1];
+    scratch.order.resize(incoming);
+    std::uint64_t *const order = scratch.order.data();
+    forEachEntry([&](std::uint32_t tag, std::uint32_t offset) {
+        order[homes[home_of(tag, width)]++] = (std::uint64_t(tag) << 32) | offset;
+    });
+    return place_in_order(part, order, incoming);
+}
+
+void WordIndex::map_tables(const std::size_t *widths, std::size_t total)
+{
+    m_tables = map_zeroed(total * sizeof(std::uint64_t));
+    std::uint64_t *at = reinterpret_cast<std::uint64_t *>(m_tables.get());
+    for (unsigned p = 0; p < PARTS; ++p) {
+        if (!widths[p])
+            continue;
+        Part &part = m_parts[p];
+        part.own.reset();
+        part.table = at;
+        part.width = widths[p];
+        at += widths[p];
+        ++m_partsInTables;
+    }
+}
+
+void WordIndex::trim_text(Chunk &c, std::size_t textUsed)
+{
+    // A failed unmap only keeps the memory.
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t keep = (textUsed + page - 1) / page * page;
+    detail::FreeDeleter &mapping = c.data.get_deleter();
+    if (mapping.mapped > keep && munmap(c.data.get() + keep, mapping.mapped - keep) == 0)
+        mapping.mapped = keep;
+    c.size = textUsed;
+    c.cap = mapping.mapped;
+}
+
+void WordIndex::join_text(TextArena &text, std::size_t textUsed)
+{
+    const std::uint64_t base = arenaEnd();
+    if (textUsed > text.m_size || textUsed > MAX_ARENA - base)
+        throw std::length_error("WordIndex: more than 4 GiB of entries");
+    Chunk c;
+    c.data = std::move(text.m_data);
+    c.base = base;
+    c.lines = true;
+    trim_text(c, textUsed);
+    m_chunks.push_back(std::move(c));
+}
+
+void WordIndex::begin_intake(TextArena text)
+{
+    if (!unused())
+        throw std::logic_error("WordIndex::begin_intake: the index is in use");
+    m_intake = std::make_unique<Intake>();
+    if (!text.m_size)
+        return;
+    if (text.m_size > MAX_ARENA)
+        throw std::length_error("WordIndex: more than 4 GiB of entries");
+    // The text joins whole: the lines taken lie in it from the first batch on.
+    Chunk c;
+    c.data = std::move(text.m_data);
+    c.size = text.m_size;
+    c.cap = c.data.get_deleter().mapped;
+    c.lines = true;
+    m_chunks.push_back(std::move(c));
+    m_intake->textChunk = 0;
+}
+
+void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::Staging *spare)
+{
+    Intake &intake = *m_intake;
+    const std::uint64_t recordsBase = arenaEnd();
+    if (batch.m_size) {
+        if (batch.m_size > MAX_ARENA - recordsBase)
+            throw std::length_error("WordIndex: more than 4 GiB of entries");
+        Chunk c;
+        c.data = std::move(batch.m_data);
+        c.size = batch.m_size;
+        c.cap = batch.m_cap;
+        c.base = recordsBase;
+        m_chunks.push_back(std::move(c));
+        batch.m_size = batch.m_cap = 0;
+    }
+    if (batch.m_lines)
+        intake.lines = true;
+    if (!intake.sized && batch.size()) {
+        // Every part alike: the hash spreads the keys evenly. An estimate far too large only
+        // leaves the parts to take tables of their own at the end.
+        intake.sized = true;
+        const std::size_t keys = std::min(std::max(expected, batch.size()), INTAKE_EXPECTED_MAX);
+        const std::size_t width = slots_for(keys / PARTS + 1);
+        std::size_t widths[PARTS];
+        std::fill(std::begin(widths), std::end(widths), width);
+        map_tables(widths, width * PARTS);
+    }
+    // Where each part's next entry goes, and the end of its table; both null once it is a table.
+    std::uint64_t *at[PARTS];
+    std::uint64_t *ends[PARTS];
+    for (unsigned p = 0; p < PARTS; ++p) {
+        const bool waits = intake.sized && intake.waiting[p] != Intake::TABLE;
+        at[p] = waits ? m_parts[p].table + intake.waiting[p] : nullptr;
+        ends[p] = waits ? m_parts[p].table + m_parts[p].width : nullptr;
+    }
+    Scratch scratch;
+    const auto put = [&](unsigned p, std::uint64_t e) {
+        const std::uint32_t tag = std::uint32_t(e >> 32);
+        const std::uint32_t off = std::uint32_t(e);
+        const std::uint32_t offset = std::uint32_t(off & detail::OWN_RECORD ? recordsBase + (off & ~detail::OWN_RECORD)
+                                                                            : off);
+        if (at[p] != ends[p]) {
+            *at[p]++ = (std::uint64_t(tag) << 32) | offset;
+            // The tables' memory is not in the cache, and 64 parts are written at once: too many
+            // for the processor to follow each.
+            __builtin_prefetch(at[p] + 16, 1);
+            return;
+        }
+        if (at[p]) { // the part's table has run full: it becomes one
+            intake.waiting[p] = std::size_t(at[p] - m_parts[p].table);
+            intake_to_table(p, scratch);
+            at[p] = ends[p] = nullptr;
+        }
+        insert(Pending{(std::uint64_t(p) << (64 - PART_BITS)) | tag, offset});
+    };
+    if (!batch.m_sorted) {
+        const std::size_t n = batch.m_stage.entries.size();
+        const std::uint64_t *const entries = batch.m_stage.entries.data();
+        const std::uint8_t *const parts = batch.m_stage.parts.data();
+        for (std::size_t i = 0; i < n; ++i)
+            put(parts[i], entries[i]);
+    } else {
+        for (unsigned p = 0; p < PARTS; ++p) {
+            for (std::uint32_t i = batch.m_partStart[p]; i < batch.m_partStart[p + 1]; ++i)
+                put(p, batch.m_entries[i]);
+        }
+        for (std::size_t i = 0; i < batch.m_late.size(); ++i)
+            put(batch.m_lateParts[i], batch.m_late[i]);
+    }
+    for (unsigned p = 0; p < PARTS; ++p) {
+        if (at[p])
+            intake.waiting[p] = std::size_t(at[p] - m_parts[p].table);
+    }
+    if (spare && !batch.m_sorted) {
+        batch.m_stage.entries.clear();
+        batch.m_stage.parts.clear();
+        *spare = std::move(batch.m_stage);
+    }
+    batch = EntryBatch();
+}
+
+void WordIndex::intake_to_table(unsigned p, Scratch &scratch)
+{
+    Part &part = m_parts[p];
+    const std::size_t n = m_intake->waiting[p];
+    m_intake->waiting[p] = Intake::TABLE;
+    scratch.entries.assign(part.table, part.table + n);
+    const std::uint64_t *const entries = scratch.entries.data();
+    const auto forEachEntry = [&](auto &&f) {
+        for (std::size_t i = 0; i < n; ++i)
+            f(std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
+    };
+    if (n && slots_for(n) <= part.width && part.width <= 2 * slots_for(n)) {
+        std::fill(part.table, part.table + n, 0);
+        m_count += fill_part(part, n, forEachEntry, scratch);
+        return;
+    }
+    // Its place in the mapping stays unused; the mapping goes once no part is left in it.
+    part.table = nullptr;
+    part.width = 0;
+    if (--m_partsInTables == 0)
+        m_tables.reset();
+    if (!n)
+        return;
+    rehash(part, slots_for(n));
+    m_count += fill_part(part, n, forEachEntry, scratch);
+}
+
+void WordIndex::end_intake(std::size_t textUsed)
+{
+    Intake &intake = *m_intake;
+    Scratch scratch;
+    if (intake.sized) {
+        for (unsigned p = 0; p < PARTS; ++p) {
+            if (intake.waiting[p] != Intake::TABLE)
+                intake_to_table(p, scratch);
+        }
+    }
+    if (intake.textChunk != SIZE_MAX) {
+        Chunk &text = m_chunks[intake.textChunk];
+        if (textUsed > text.size)
+            throw std::length_error("WordIndex: more than 4 GiB of entries");
+        if (intake.lines)
+            trim_text(text, textUsed);
+        else
+            m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(intake.textChunk));
+    }
+    m_intake.reset();
+}
+
 void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text, std::size_t textUsed,
                             const Crew &crew)
 {
@@ -634,23 +853,8 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
     // The text joins the arena only when entries lie in it.
     if (std::none_of(batches.begin(), batches.end(), [](const EntryBatch &b) { return b.m_lines != 0; }))
         textUsed = 0;
-    if (textUsed) {
-        if (textUsed > text.m_size || textUsed > MAX_ARENA - textBase)
-            throw std::length_error("WordIndex: more than 4 GiB of entries");
-        // The text past the lines used goes back; a failed unmap only keeps it.
-        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-        const std::size_t keep = (textUsed + page - 1) / page * page;
-        detail::FreeDeleter &mapping = text.m_data.get_deleter();
-        if (mapping.mapped > keep && munmap(text.m_data.get() + keep, mapping.mapped - keep) == 0)
-            mapping.mapped = keep;
-        Chunk c;
-        c.data = std::move(text.m_data);
-        c.size = textUsed;
-        c.cap = c.data.get_deleter().mapped;
-        c.base = textBase;
-        c.lines = true;
-        m_chunks.push_back(std::move(c));
-    }
+    if (textUsed)
+        join_text(text, textUsed);
     // The batches' records join the arena as chunks of their own, in order.
     std::vector<std::uint64_t> bases(batches.size(), 0);
     for (std::size_t b = 0; b < batches.size(); ++b) {
@@ -721,32 +925,12 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
             else if (threads == 1)
                 fresh += fromMapping[p] = width;
         }
-        if (fresh) {
-            m_tables = map_zeroed(fresh * sizeof(std::uint64_t));
-            std::uint64_t *at = reinterpret_cast<std::uint64_t *>(m_tables.get());
-            for (unsigned p = 0; p < PARTS; ++p) {
-                if (!fromMapping[p])
-                    continue;
-                Part &part = m_parts[p];
-                part.own.reset();
-                part.table = at;
-                part.width = fromMapping[p];
-                at += fromMapping[p];
-                ++m_partsInTables;
-            }
-        }
+        if (fresh)
+            map_tables(fromMapping, fresh);
     } catch (...) {
         fail();
     }
-    // Memory of one filling thread, used again from part to part.
-    struct Scratch
-    {
-        std::vector<std::uint32_t> homes; // per home slot: where its entries go in `order`
-        std::vector<std::uint64_t> order;
-    };
-    // Each part is filled in batch order, by one thread. An empty part takes its entries sorted by
-    // home slot (stably, by counting), so that its table is written in order rather than at
-    // random, unless they are very many.
+    // Each part is filled in batch order, by one thread.
     const auto fill = [&](unsigned p, Scratch &scratch) {
         Part &part = m_parts[p];
         if (!incoming[p])
@@ -754,23 +938,8 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         const std::size_t need = slots_for(part.count + incoming[p]);
         if (need > part.width)
             rehash(part, need); // an empty part with no table yet: none of it is shared
-        std::size_t added = 0;
-        if (part.count || incoming[p] > SORTED_FILL_MAX) {
-            forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
-            return added;
-        }
-        const std::size_t width = part.width;
-        std::vector<std::uint32_t> &homes = scratch.homes;
-        homes.assign(width + 1, 0);
-        forEachEntry(p, [&](std::uint32_t tag, std::uint32_t) { ++homes[home_of(tag, width) + 1]; });
-        for (std::size_t i = 1; i <= width; ++i)
-            homes[i] += homes[i - 1];
-        scratch.order.resize(incoming[p]);
-        std::uint64_t *const order = scratch.order.data();
-        forEachEntry(p, [&](std::uint32_t tag, std::uint32_t offset) {
-            order[homes[home_of(tag, width)]++] = (std::uint64_t(tag) << 32) | offset;
-        });
-        return place_in_order(part, order, incoming[p]);
+        return fill_part(
+            part, incoming[p], [&](auto &&f) { forEachEntry(p, f); }, scratch);
     };
     std::size_t added[PARTS] = {};
     // Each thread takes the next part not yet taken, so that a thread held up (by another

@@ -286,6 +286,20 @@ public:
     void add_batches(std::vector<EntryBatch> &batches, unsigned threads, TextArena text = TextArena(),
                      std::size_t textUsed = 0, const Crew &crew = Crew());
 
+    // Whether the index has never held anything.
+    bool unused() const { return m_chunks.empty() && !m_count && !m_pendingCount && !m_intake; }
+    // Fills an unused() index on one thread as a text is read, batch after batch, as add_batches
+    // would with the same batches and text: begin_intake takes the text at once, take_batch each
+    // batch in turn (and empties it; its staging memory goes to `spare`), and end_intake gives
+    // back the text past `textUsed` (see add_batches). Each part's entries wait in the memory of
+    // its table-to-be, so that no other memory is taken for them; the tables are sized at the
+    // first batch for `expected` entries in all, and a part that runs full becomes a table of
+    // its own at once, which takes the rest as they come. Until end_intake the index serves
+    // nothing else; clear() ends an intake left unfinished.
+    void begin_intake(TextArena text);
+    void take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::Staging *spare = nullptr);
+    void end_intake(std::size_t textUsed);
+
     // The words of `key`, or std::nullopt when the index has no such key (an entry with no
     // words gives an empty list).
     std::optional<QStringList> find(const QString &key) const;
@@ -442,6 +456,27 @@ private:
     // order of their home slots; returns the keys added.
     std::size_t place_in_order(Part &part, const std::uint64_t *entries, std::size_t n);
     bool same_key(std::uint32_t a, std::uint32_t b) const;
+    // The first `textUsed` bytes of `text` join the arena as text lines; the rest goes back.
+    void join_text(TextArena &text, std::size_t textUsed);
+    // Memory of one filling thread, used again from part to part.
+    struct Scratch
+    {
+        std::vector<std::uint32_t> homes; // per home slot: where its entries go in `order`
+        std::vector<std::uint64_t> order;
+        std::vector<std::uint64_t> entries;
+    };
+    // Files `incoming` entries into `part`, sized for them: forEachEntry(f) calls f(tag, offset)
+    // for each, in line order. Returns the keys added.
+    template<typename ForEachEntry>
+    std::size_t fill_part(Part &part, std::size_t incoming, const ForEachEntry &forEachEntry, Scratch &scratch);
+    // Gives the parts with a width in `widths` (empty parts; `total` slots in all) their tables
+    // in one new mapping.
+    void map_tables(const std::size_t *widths, std::size_t total);
+    // Gives back the text past `textUsed` in a chunk of text lines.
+    static void trim_text(Chunk &c, std::size_t textUsed);
+    // A part whose entries wait in its table (see begin_intake) takes them as its keys: in that
+    // table, when it has room for them and is not far too large, else in one of its own.
+    void intake_to_table(unsigned p, Scratch &scratch);
     void insert(Pending p);
     void enqueue(std::uint64_t hash, std::uint32_t offset);
     std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
@@ -454,6 +489,16 @@ private:
     // theirs there.
     std::unique_ptr<char, detail::FreeDeleter> m_tables;
     unsigned m_partsInTables = 0;
+    struct Intake // between begin_intake and end_intake
+    {
+        static constexpr std::size_t TABLE = SIZE_MAX; // in `waiting`: the part is a table already
+        // The entries (tag << 32 | arena offset) waiting at the start of each part's table.
+        std::array<std::size_t, PARTS> waiting{};
+        std::size_t textChunk = SIZE_MAX;
+        bool lines = false; // a line of the text was taken
+        bool sized = false; // the parts have their tables
+    };
+    std::unique_ptr<Intake> m_intake;
     std::vector<Chunk> m_chunks;
     std::size_t m_count = 0;
     Pending m_pending[PENDING] = {}; // ring of appended entries not yet in a table
