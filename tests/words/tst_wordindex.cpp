@@ -1,4 +1,5 @@
-// The search index: look-up, replacement, growth, copies, and batches filed on several threads.
+// The search index: look-up, replacement, growth, copies, batches filed on several threads, and
+// batches taken as a text is read.
 
 #include "indexdump.h"
 #include "words/wordindex.h"
@@ -204,9 +205,10 @@ void TestWordIndex::intake_data()
 void TestWordIndex::intake()
 {
     // Batches taken one after another, their entries waiting in the memory of the tables-to-be,
-    // whatever number of them was expected: a later entry of a key replaces an earlier one, within a batch,
-    // across batches and across the entries added after sorting, as appending them one by one
-    // gives; a key repeated more often than a part is sorted for is filed in line order.
+    // whatever number of them was expected: a later entry of a key replaces an earlier one,
+    // within a batch, across batches and across the entries added after sorting, as appending
+    // them one by one gives; a key repeated more often than a part is sorted for is filed in
+    // line order.
     QFETCH(std::size_t, expected);
     const auto fill = [](WordIndex &index, std::size_t expect, WordIndex *reference) {
         index.begin_intake(vantrel::TextArena());

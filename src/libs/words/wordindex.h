@@ -484,9 +484,9 @@ private:
     std::uint64_t arenaEnd() const { return m_chunks.empty() ? 0 : m_chunks.back().base + m_chunks.back().size; }
 
     std::array<Part, PARTS> m_parts;
-    // The tables of the parts that a batch filing on one thread found empty, in one mapping
-    // (large pages, one fault per 2 MiB rather than per page), and how many parts still have
-    // theirs there.
+    // The tables of the parts that a batch filing on one thread found empty, or of an intake's
+    // parts, in one mapping (large pages, one fault per 2 MiB rather than per page), and how many
+    // parts still have theirs there.
     std::unique_ptr<char, detail::FreeDeleter> m_tables;
     unsigned m_partsInTables = 0;
     struct Intake // between begin_intake and end_intake
