@@ -198,7 +198,7 @@ void TestWordIndex::intake_data()
 {
     QTest::addColumn<std::size_t>("expected");
     QTest::newRow("as many entries as come") << std::size_t(90000);
-    QTest::newRow("none: every part runs full, and takes the rest as a table") << std::size_t(0);
+    QTest::newRow("none: the entries of every part run past its table") << std::size_t(0);
     QTest::newRow("far too many: every part takes a table of its own") << std::size_t(10000000);
 }
 
@@ -253,8 +253,9 @@ void TestWordIndex::crowdedPart_data()
 
 void TestWordIndex::crowdedPart()
 {
-    // Keys of one part whose homes all lie in one 64th of its table, filed from batches: in
-    // every order of homes, with runs that wrap around, each key is found with its last entry.
+    // Keys of one part whose homes all lie in one 64th of its table, filed from batches or taken
+    // as read: in every order of homes, with runs that wrap around, each key is found with its
+    // last entry.
     QFETCH(unsigned, tagTop);
     const vantrel::detail::HashKey own = vantrel::detail::hash_key();
     const auto restore = qScopeGuard([own] { vantrel::detail::set_hash_key(own); });
@@ -273,20 +274,34 @@ void TestWordIndex::crowdedPart()
     index.set("elsewhere", {"in another part"});
     expected.set("elsewhere", {"in another part"});
     // Every key twice, the batches taking the entries a third each, in line order.
-    std::vector<EntryBatch> batches(3);
     const std::size_t entries = keys.size() * 2;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::string &key = keys[(i * 7) % keys.size()];
-        const std::string word = std::to_string(i);
-        batches[i * 3 / entries].add(key, {word});
-        expected.set(key, {word});
-    }
+    const auto make_batches = [&](WordIndex *reference) {
+        std::vector<EntryBatch> batches(3);
+        for (std::size_t i = 0; i < entries; ++i) {
+            const std::string &key = keys[(i * 7) % keys.size()];
+            const std::string word = std::to_string(i);
+            batches[i * 3 / entries].add(key, {word});
+            if (reference)
+                reference->set(key, {word});
+        }
+        return batches;
+    };
+    std::vector<EntryBatch> batches = make_batches(&expected);
     index.add_batches(batches, 2);
     QCOMPARE(index.size(), qsizetype(keys.size() + 1));
     QCOMPARE(dump_index(index), dump_index(expected));
     for (const std::string &key : keys)
         QCOMPARE(index.find(key), expected.find(key));
     QVERIFY(!index.find(std::string_view("zzzzzzz")).has_value());
+    // The same batches taken as read, the part's entries running past its table.
+    WordIndex taken;
+    taken.begin_intake(vantrel::TextArena());
+    for (EntryBatch &batch : make_batches(nullptr))
+        taken.take_batch(batch, 0);
+    taken.end_intake(0);
+    QCOMPARE(taken.size(), qsizetype(keys.size()));
+    for (const std::string &key : keys)
+        QCOMPARE(taken.find(key), expected.find(key));
 }
 
 void TestWordIndex::textLines()

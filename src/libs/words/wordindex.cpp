@@ -741,13 +741,15 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
         std::fill(std::begin(widths), std::end(widths), width);
         map_tables(widths, width * PARTS);
     }
-    // Where each part's next entry goes, and the end of its table; both null once it is a table.
+    // Where each part's next entry goes, and the end of the memory its entries wait in; both null
+    // once the part is a table.
     std::uint64_t *at[PARTS];
     std::uint64_t *ends[PARTS];
     for (unsigned p = 0; p < PARTS; ++p) {
         const bool waits = intake.sized && intake.waiting[p] != Intake::TABLE;
-        at[p] = waits ? m_parts[p].table + intake.waiting[p] : nullptr;
-        ends[p] = waits ? m_parts[p].table + m_parts[p].width : nullptr;
+        std::uint64_t *const store = intake.spill[p] ? intake.spill[p].get() : m_parts[p].table;
+        at[p] = waits ? store + intake.waiting[p] : nullptr;
+        ends[p] = waits ? store + (intake.spill[p] ? intake.spillCap[p] : m_parts[p].width) : nullptr;
     }
     Scratch scratch;
     const auto put = [&](unsigned p, std::uint64_t e) {
@@ -762,8 +764,20 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
             __builtin_prefetch(at[p] + 16, 1);
             return;
         }
-        if (at[p]) { // the part's table has run full: it becomes one
-            intake.waiting[p] = std::size_t(at[p] - m_parts[p].table);
+        if (at[p]) { // the memory the part's entries wait in has run full
+            std::uint64_t *const store = intake.spill[p] ? intake.spill[p].get() : m_parts[p].table;
+            const std::size_t n = std::size_t(at[p] - store);
+            intake.waiting[p] = n;
+            if (n < SORTED_FILL_MAX) {
+                // They go on waiting in memory of their own, twice as large, so that the part is
+                // still filled in order of homes at the end.
+                spill(p, std::min(2 * n, SORTED_FILL_MAX));
+                at[p] = intake.spill[p].get() + n;
+                ends[p] = intake.spill[p].get() + intake.spillCap[p];
+                *at[p]++ = (std::uint64_t(tag) << 32) | offset;
+                return;
+            }
+            // As many as a part is sorted for: the part becomes a table, which takes the rest.
             intake_to_table(p, scratch);
             at[p] = ends[p] = nullptr;
         }
@@ -785,7 +799,7 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
     }
     for (unsigned p = 0; p < PARTS; ++p) {
         if (at[p])
-            intake.waiting[p] = std::size_t(at[p] - m_parts[p].table);
+            intake.waiting[p] = std::size_t(at[p] - (intake.spill[p] ? intake.spill[p].get() : m_parts[p].table));
     }
     if (spare && !batch.m_sorted) {
         batch.m_stage.entries.clear();
@@ -795,27 +809,51 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
     batch = EntryBatch();
 }
 
-void WordIndex::intake_to_table(unsigned p, Scratch &scratch)
+void WordIndex::leave_tables(Part &part)
 {
-    Part &part = m_parts[p];
-    const std::size_t n = m_intake->waiting[p];
-    m_intake->waiting[p] = Intake::TABLE;
-    scratch.entries.assign(part.table, part.table + n);
-    const std::uint64_t *const entries = scratch.entries.data();
-    const auto forEachEntry = [&](auto &&f) {
-        for (std::size_t i = 0; i < n; ++i)
-            f(std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
-    };
-    if (n && slots_for(n) <= part.width && part.width <= 2 * slots_for(n)) {
-        std::fill(part.table, part.table + n, 0);
-        m_count += fill_part(part, n, forEachEntry, scratch);
-        return;
-    }
     // Its place in the mapping stays unused; the mapping goes once no part is left in it.
     part.table = nullptr;
     part.width = 0;
     if (--m_partsInTables == 0)
         m_tables.reset();
+}
+
+void WordIndex::spill(unsigned p, std::size_t capacity)
+{
+    Intake &intake = *m_intake;
+    std::unique_ptr<std::uint64_t[]> store(new std::uint64_t[capacity]);
+    const std::size_t n = intake.waiting[p];
+    if (intake.spill[p]) {
+        std::copy(intake.spill[p].get(), intake.spill[p].get() + n, store.get());
+    } else {
+        std::copy(m_parts[p].table, m_parts[p].table + n, store.get());
+        leave_tables(m_parts[p]);
+    }
+    intake.spill[p] = std::move(store);
+    intake.spillCap[p] = capacity;
+}
+
+void WordIndex::intake_to_table(unsigned p, Scratch &scratch)
+{
+    Part &part = m_parts[p];
+    Intake &intake = *m_intake;
+    const std::size_t n = intake.waiting[p];
+    intake.waiting[p] = Intake::TABLE;
+    const std::unique_ptr<std::uint64_t[]> spilled = std::move(intake.spill[p]);
+    if (!spilled)
+        scratch.entries.assign(part.table, part.table + n);
+    const std::uint64_t *const entries = spilled ? spilled.get() : scratch.entries.data();
+    const auto forEachEntry = [&](auto &&f) {
+        for (std::size_t i = 0; i < n; ++i)
+            f(std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
+    };
+    if (!spilled && n && slots_for(n) <= part.width && part.width <= 2 * slots_for(n)) {
+        std::fill(part.table, part.table + n, 0);
+        m_count += fill_part(part, n, forEachEntry, scratch);
+        return;
+    }
+    if (!spilled)
+        leave_tables(part);
     if (!n)
         return;
     rehash(part, slots_for(n));

@@ -293,9 +293,10 @@ public:
     // batch in turn (and empties it; its staging memory goes to `spare`), and end_intake gives
     // back the text past `textUsed` (see add_batches). Each part's entries wait in the memory of
     // its table-to-be, so that no other memory is taken for them; the tables are sized at the
-    // first batch for `expected` entries in all, and a part that runs full becomes a table of
-    // its own at once, which takes the rest as they come. Until end_intake the index serves
-    // nothing else; clear() ends an intake left unfinished.
+    // first batch for `expected` entries in all. A part whose entries run past its table has
+    // them wait in memory of its own, and one with very many becomes a table at once, which takes
+    // the rest as they come. Until end_intake the index serves nothing else; clear() ends an
+    // intake left unfinished.
     void begin_intake(TextArena text);
     void take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::Staging *spare = nullptr);
     void end_intake(std::size_t textUsed);
@@ -474,9 +475,13 @@ private:
     void map_tables(const std::size_t *widths, std::size_t total);
     // Gives back the text past `textUsed` in a chunk of text lines.
     static void trim_text(Chunk &c, std::size_t textUsed);
-    // A part whose entries wait in its table (see begin_intake) takes them as its keys: in that
-    // table, when it has room for them and is not far too large, else in one of its own.
+    // A part whose entries wait (see begin_intake) takes them as its keys: in the table they wait
+    // in, when it has room for them and is not far too large, else in one of its own.
     void intake_to_table(unsigned p, Scratch &scratch);
+    // Part p's waiting entries move to memory of their own with room for `capacity`.
+    void spill(unsigned p, std::size_t capacity);
+    // The part's table in the mapping goes unused.
+    void leave_tables(Part &part);
     void insert(Pending p);
     void enqueue(std::uint64_t hash, std::uint32_t offset);
     std::uint32_t writeRecord(std::string_view key, const std::vector<std::string_view> &words);
@@ -492,8 +497,11 @@ private:
     struct Intake // between begin_intake and end_intake
     {
         static constexpr std::size_t TABLE = SIZE_MAX; // in `waiting`: the part is a table already
-        // The entries (tag << 32 | arena offset) waiting at the start of each part's table.
+        // The entries (tag << 32 | arena offset) waiting at the start of each part's table, or,
+        // once they ran past it, in memory of the part's own of spillCap entries.
         std::array<std::size_t, PARTS> waiting{};
+        std::array<std::unique_ptr<std::uint64_t[]>, PARTS> spill;
+        std::array<std::size_t, PARTS> spillCap{};
         std::size_t textChunk = SIZE_MAX;
         bool lines = false; // a line of the text was taken
         bool sized = false; // the parts have their tables
