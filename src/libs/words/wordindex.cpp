@@ -670,6 +670,21 @@ void WordIndex::map_tables(const std::size_t *widths, std::size_t total)
     }
 }
 
+std::uint64_t WordIndex::join_records(EntryBatch &batch)
+{
+    const std::uint64_t base = arenaEnd();
+    if (batch.m_size > MAX_ARENA - base)
+        throw std::length_error("WordIndex: more than 4 GiB of entries");
+    Chunk c;
+    c.data = std::move(batch.m_data);
+    c.size = batch.m_size;
+    c.cap = batch.m_cap;
+    c.base = base;
+    m_chunks.push_back(std::move(c));
+    batch.m_size = batch.m_cap = 0;
+    return base;
+}
+
 void WordIndex::trim_text(Chunk &c, std::size_t textUsed)
 {
     // A failed unmap only keeps the memory.
@@ -717,18 +732,7 @@ void WordIndex::begin_intake(TextArena text)
 void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::Staging *spare)
 {
     Intake &intake = *m_intake;
-    const std::uint64_t recordsBase = arenaEnd();
-    if (batch.m_size) {
-        if (batch.m_size > MAX_ARENA - recordsBase)
-            throw std::length_error("WordIndex: more than 4 GiB of entries");
-        Chunk c;
-        c.data = std::move(batch.m_data);
-        c.size = batch.m_size;
-        c.cap = batch.m_cap;
-        c.base = recordsBase;
-        m_chunks.push_back(std::move(c));
-        batch.m_size = batch.m_cap = 0;
-    }
+    const std::uint64_t recordsBase = batch.m_size ? join_records(batch) : 0;
     if (batch.m_lines)
         intake.lines = true;
     if (!intake.sized && batch.size()) {
@@ -741,15 +745,16 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
         std::fill(std::begin(widths), std::end(widths), width);
         map_tables(widths, width * PARTS);
     }
-    // Where each part's next entry goes, and the end of the memory its entries wait in; both null
-    // once the part is a table.
+    // The memory part p's entries wait in.
+    const auto store = [&](unsigned p) { return intake.spill[p] ? intake.spill[p].get() : m_parts[p].table; };
+    // Where each part's next entry goes, and the end of that memory; both null once the part is a
+    // table.
     std::uint64_t *at[PARTS];
     std::uint64_t *ends[PARTS];
     for (unsigned p = 0; p < PARTS; ++p) {
         const bool waits = intake.sized && intake.waiting[p] != Intake::TABLE;
-        std::uint64_t *const store = intake.spill[p] ? intake.spill[p].get() : m_parts[p].table;
-        at[p] = waits ? store + intake.waiting[p] : nullptr;
-        ends[p] = waits ? store + (intake.spill[p] ? intake.spillCap[p] : m_parts[p].width) : nullptr;
+        at[p] = waits ? store(p) + intake.waiting[p] : nullptr;
+        ends[p] = waits ? store(p) + (intake.spill[p] ? intake.spillCap[p] : m_parts[p].width) : nullptr;
     }
     Scratch scratch;
     const auto put = [&](unsigned p, std::uint64_t e) {
@@ -765,8 +770,7 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
             return;
         }
         if (at[p]) { // the memory the part's entries wait in has run full
-            std::uint64_t *const store = intake.spill[p] ? intake.spill[p].get() : m_parts[p].table;
-            const std::size_t n = std::size_t(at[p] - store);
+            const std::size_t n = std::size_t(at[p] - store(p));
             intake.waiting[p] = n;
             if (n < SORTED_FILL_MAX) {
                 // They go on waiting in memory of their own, twice as large, so that the part is
@@ -799,7 +803,7 @@ void WordIndex::take_batch(EntryBatch &batch, std::size_t expected, EntryBatch::
     }
     for (unsigned p = 0; p < PARTS; ++p) {
         if (at[p])
-            intake.waiting[p] = std::size_t(at[p] - (intake.spill[p] ? intake.spill[p].get() : m_parts[p].table));
+            intake.waiting[p] = std::size_t(at[p] - store(p));
     }
     if (spare && !batch.m_sorted) {
         batch.m_stage.entries.clear();
@@ -900,16 +904,7 @@ void WordIndex::add_batches(std::vector<EntryBatch> &batches, unsigned threads, 
         batch.sort_by_part();
         if (!batch.m_size)
             continue;
-        bases[b] = arenaEnd();
-        if (batch.m_size > MAX_ARENA - bases[b])
-            throw std::length_error("WordIndex: more than 4 GiB of entries");
-        Chunk c;
-        c.data = std::move(batch.m_data);
-        c.size = batch.m_size;
-        c.cap = batch.m_cap;
-        c.base = bases[b];
-        m_chunks.push_back(std::move(c));
-        batch.m_size = batch.m_cap = 0;
+        bases[b] = join_records(batch);
     }
     squeeze();
     // Calls f(tag, arena offset) for the batches' entries of part p, in batch order.

@@ -459,6 +459,8 @@ private:
     bool same_key(std::uint32_t a, std::uint32_t b) const;
     // The first `textUsed` bytes of `text` join the arena as text lines; the rest goes back.
     void join_text(TextArena &text, std::size_t textUsed);
+    // The batch's own records (it has some) join the arena as a chunk; returns where it begins.
+    std::uint64_t join_records(EntryBatch &batch);
     // Memory of one filling thread, used again from part to part.
     struct Scratch
     {
