@@ -8,6 +8,7 @@
 //          split into up to three concatenated streams at payload-chosen points.
 //   bits 2-4: the read limit (see READ_MAX_CHOICES).
 //   bits 5-6: the block path's threads (see THREAD_CHOICES).
+//   bit 7: 1 = common lines are read 16 bytes at a time even where 32 could be.
 // Second control byte: bits 0-2 the stream path's decoded-buffer size, bits 3-5 its read() size
 // (see OUT_CHOICES, IN_CHOICES), so that line ends and characters fall on buffer boundaries;
 // bits 6-7, for a text: 0 as bit 1 says, else one stream of small blocks with an index (see
@@ -344,6 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const ReadStatus status = vantrel::read_word_list_fd(fd, index, readMax);
     vantrel::detail::reader_tuning.blocks = true;
     vantrel::detail::reader_tuning.threads = THREAD_CHOICES[(control >> 5) & 3];
+    vantrel::detail::wide_line_scan = !(control & 0x80);
     vantrel::WordIndex blockIndex;
     ::lseek(fd, 0, SEEK_SET);
     const std::size_t before = vantrel::detail::reader_tuning.blockFiles;
@@ -351,6 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const bool byBlocks = vantrel::detail::reader_tuning.blockFiles != before;
     ::close(fd);
     vantrel::detail::reader_tuning = defaults;
+    vantrel::detail::wide_line_scan = true;
     if ((control & 1) && blockSize && payload.size() > blockSize && !byBlocks)
         mismatch("a file of blocks not read by blocks");
 

@@ -368,8 +368,8 @@ void TestReader::firstBlockMisleads()
 void TestReader::plainLines_data()
 {
     // Lines among many of the common form (ASCII, a colon, nothing to trim), which the block path
-    // reads 16 bytes at a time: every form that needs the general rules, and lengths about the
-    // edges of 16, 32, 48 and 64 bytes.
+    // reads 16 or 32 bytes at a time: every form that needs the general rules, and lengths about
+    // the edges of 16, 32, 48 and 64 bytes.
     QTest::addColumn<QByteArray>("line");
     for (int n : {2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 49, 62, 63, 64, 65, 100}) {
         QByteArray line = "k" + QByteArray::number(n) + ":";
@@ -381,6 +381,11 @@ void TestReader::plainLines_data()
         QByteArray line = "abcdefghij:klmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefghij";
         line[at] = char(line[at] - 'a' + 'A');
         QTest::newRow(qPrintable(QStringLiteral("capital at byte %1").arg(at))) << line + '\n';
+        if (at > 0 && at < 50) { // in a line that ends within 64 bytes
+            line = "abcdefghij:klmnopqrstuvwxyz abcdefghijklmnopqrstu";
+            line[at] = char(line[at] - 'a' + 'A');
+            QTest::newRow(qPrintable(QStringLiteral("capital at byte %1 of 50").arg(at))) << line + '\n';
+        }
     }
     QTest::newRow("@ and [ next to the capitals") << QByteArray("@[`{:AZaz\n");
     QTest::newRow("blank first") << QByteArray(" ab:ba\n");
@@ -421,15 +426,19 @@ void TestReader::plainLines()
             const Buffers set(0, 0, false);
             streamed = readText(text, readMax, expected, XzLayout::SingleBlock);
         }
-        for (unsigned threads : {1u, 3u}) {
-            WordIndex index;
-            bool byBlocks = false;
-            const ReadStatus status = read_on_threads(file, index, readMax, threads, byBlocks);
-            QVERIFY(byBlocks);
-            QCOMPARE(kindName(status.kind), kindName(streamed.kind));
-            QCOMPARE(status.detail, streamed.detail);
-            QCOMPARE(dump_index(index), dump_index(expected));
+        for (bool wide : {true, false}) {
+            vantrel::detail::wide_line_scan = wide;
+            for (unsigned threads : {1u, 3u}) {
+                WordIndex index;
+                bool byBlocks = false;
+                const ReadStatus status = read_on_threads(file, index, readMax, threads, byBlocks);
+                QVERIFY(byBlocks);
+                QCOMPARE(kindName(status.kind), kindName(streamed.kind));
+                QCOMPARE(status.detail, streamed.detail);
+                QCOMPARE(dump_index(index), dump_index(expected));
+            }
         }
+        vantrel::detail::wide_line_scan = true;
     }
 }
 

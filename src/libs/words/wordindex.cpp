@@ -640,7 +640,13 @@ std::size_t WordIndex::fill_part(Part &part, std::size_t incoming, const ForEach
         forEachEntry([&](std::uint32_t tag, std::uint32_t offset) { added += place(part, tag, offset); });
         return added;
     }
-    const std::size_t width = part.width;
+    return place_in_order(part, sort_by_home(part.width, incoming, forEachEntry, scratch), incoming);
+}
+
+template<typename ForEachEntry>
+const std::uint64_t *WordIndex::sort_by_home(std::size_t width, std::size_t incoming, const ForEachEntry &forEachEntry,
+                                             Scratch &scratch)
+{
     std::vector<std::uint32_t> &homes = scratch.homes;
     homes.assign(width + 1, 0);
     forEachEntry([&](std::uint32_t tag, std::uint32_t) { ++homes[home_of(tag, width) + 1]; });
@@ -651,7 +657,7 @@ std::size_t WordIndex::fill_part(Part &part, std::size_t incoming, const ForEach
     forEachEntry([&](std::uint32_t tag, std::uint32_t offset) {
         order[homes[home_of(tag, width)]++] = (std::uint64_t(tag) << 32) | offset;
     });
-    return place_in_order(part, order, incoming);
+    return order;
 }
 
 void WordIndex::map_tables(const std::size_t *widths, std::size_t total)
@@ -844,14 +850,24 @@ void WordIndex::intake_to_table(unsigned p, Scratch &scratch)
     const std::size_t n = intake.waiting[p];
     intake.waiting[p] = Intake::TABLE;
     const std::unique_ptr<std::uint64_t[]> spilled = std::move(intake.spill[p]);
+    const auto forEach = [n](const std::uint64_t *entries) {
+        return [n, entries](auto &&f) {
+            for (std::size_t i = 0; i < n; ++i)
+                f(std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
+        };
+    };
+    const bool fits = !spilled && n && slots_for(n) <= part.width && part.width <= 2 * slots_for(n);
+    if (fits && n <= SORTED_FILL_MAX) {
+        // Sorted straight out of the table they wait in, which is then emptied for them.
+        const std::uint64_t *const order = sort_by_home(part.width, n, forEach(part.table), scratch);
+        std::fill(part.table, part.table + n, 0);
+        m_count += place_in_order(part, order, n);
+        return;
+    }
     if (!spilled)
         scratch.entries.assign(part.table, part.table + n);
-    const std::uint64_t *const entries = spilled ? spilled.get() : scratch.entries.data();
-    const auto forEachEntry = [&](auto &&f) {
-        for (std::size_t i = 0; i < n; ++i)
-            f(std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
-    };
-    if (!spilled && n && slots_for(n) <= part.width && part.width <= 2 * slots_for(n)) {
+    const auto forEachEntry = forEach(spilled ? spilled.get() : scratch.entries.data());
+    if (fits) {
         std::fill(part.table, part.table + n, 0);
         m_count += fill_part(part, n, forEachEntry, scratch);
         return;

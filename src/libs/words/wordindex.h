@@ -472,6 +472,11 @@ private:
     // for each, in line order. Returns the keys added.
     template<typename ForEachEntry>
     std::size_t fill_part(Part &part, std::size_t incoming, const ForEachEntry &forEachEntry, Scratch &scratch);
+    // The `incoming` entries of forEachEntry sorted by their home slot in a table of `width`
+    // (stably, by counting), in scratch.order.
+    template<typename ForEachEntry>
+    static const std::uint64_t *sort_by_home(std::size_t width, std::size_t incoming, const ForEachEntry &forEachEntry,
+                                             Scratch &scratch);
     // Gives the parts with a width in `widths` (empty parts; `total` slots in all) their tables
     // in one new mapping.
     void map_tables(const std::size_t *widths, std::size_t total);

@@ -12,11 +12,17 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// Lines are also read 32 bytes at a time, where the processor can.
+#define VANTREL_WIDE_LINES 1
+#endif
 #endif
 
 namespace vantrel {
 
 std::atomic<qint64> detail::entries_before_bad_alloc{0};
+bool detail::wide_line_scan = true;
 
 namespace {
 
@@ -251,8 +257,35 @@ __attribute__((always_inline)) inline void LineRules::enter_line(char *b, char *
                       std::size_t(b - m_textBase));
 }
 
+// Inlined into both fast line readers, which differ in how they find the bytes below.
+__attribute__((always_inline)) inline bool LineRules::plain_line(const char *&p, const char *end, std::uint64_t ends,
+                                                                 std::uint64_t colons, std::uint64_t high,
+                                                                 std::uint64_t caps)
+{
+    const unsigned length = unsigned(__builtin_ctzll(ends));
+    const char *const q = p + length;
+    const std::uint64_t line = (std::uint64_t(1) << length) - 1;
+    // What the general rules do differently from here: a CR, a line past what is fed, an empty
+    // line, text that is not ASCII, no colon, white space to trim, the limit.
+    if (q >= end || *q != '\n' || !length || (high & line) || !(colons & line)
+        || is_ascii_space(static_cast<unsigned char>(*p)) || is_ascii_space(static_cast<unsigned char>(q[-1]))
+        || m_total + qint64(length) + 1 > m_readMax)
+        return false;
+    ++m_lineNo;
+    m_total += qint64(length) + 1;
+    // The text is the batch's to change, as in line_entry.
+    enter_line(const_cast<char *>(p), const_cast<char *>(q), p + __builtin_ctzll(colons & line), caps & line);
+    p = q + 1;
+    return true;
+}
+
 const char *LineRules::plain_lines(const char *p, const char *end)
 {
+#if defined(VANTREL_WIDE_LINES)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && detail::wide_line_scan)
+        return plain_lines_avx2(p, end);
+#endif
 #if defined(__SSE2__)
     // Up to 64 bytes from p may be read: 16 at a time, each giving one bit per byte of where
     // line ends, colons, bytes >= 0x80 and capitals are. Most lines fit in the first 32.
@@ -279,28 +312,58 @@ const char *LineRules::plain_lines(const char *p, const char *end)
             scan(p + 32, 32);
             scan(p + 48, 48);
         }
-        if (!ends)
+        if (!ends || !plain_line(p, end, ends, colons, high, caps))
             return p;
-        const unsigned length = unsigned(__builtin_ctzll(ends));
-        const char *const q = p + length;
-        const std::uint64_t line = (std::uint64_t(1) << length) - 1;
-        // What the general rules do differently from here: a CR, a line past what is fed, an
-        // empty line, text that is not ASCII, no colon, white space to trim, the limit.
-        if (q >= end || *q != '\n' || !length || (high & line) || !(colons & line)
-            || is_ascii_space(static_cast<unsigned char>(*p)) || is_ascii_space(static_cast<unsigned char>(q[-1]))
-            || m_total + qint64(length) + 1 > m_readMax)
-            return p;
-        ++m_lineNo;
-        m_total += qint64(length) + 1;
-        // The text is the batch's to change, as in line_entry.
-        enter_line(const_cast<char *>(p), const_cast<char *>(q), p + __builtin_ctzll(colons & line), caps & line);
-        p = q + 1;
     }
 #else
     (void)end;
 #endif
     return p;
 }
+
+#if defined(VANTREL_WIDE_LINES)
+namespace {
+
+struct Masks32
+{
+    std::uint32_t ends, colons, high, caps;
+};
+
+// The bits of the 32 bytes at `at`, as plain_lines finds them 16 at a time.
+__attribute__((target("avx2"), always_inline)) inline Masks32 scan32(const char *at)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i a = _mm256_sub_epi8(v, _mm256_set1_epi8('A')); // a capital gives 0 to 25, unsigned
+    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+    return {std::uint32_t(_mm256_movemask_epi8(ends)),
+            std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(':')))),
+            std::uint32_t(_mm256_movemask_epi8(v)),
+            std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(a, _mm256_set1_epi8('Z' - 'A')), a)))};
+}
+
+} // namespace
+
+// plain_lines reading 32 bytes at a time: a line of a list seldom needs more than the first.
+__attribute__((target("avx2"))) const char *LineRules::plain_lines_avx2(const char *p, const char *end)
+{
+    while (m_readEnd - p >= 64) {
+        const Masks32 lo = scan32(p);
+        if (lo.ends) {
+            if (!plain_line(p, end, lo.ends, lo.colons, lo.high, lo.caps))
+                return p;
+            continue;
+        }
+        const Masks32 hi = scan32(p + 32);
+        const auto join = [](std::uint32_t l, std::uint32_t h) { return std::uint64_t(l) | (std::uint64_t(h) << 32); };
+        if (!hi.ends
+            || !plain_line(p, end, join(lo.ends, hi.ends), join(lo.colons, hi.colons), join(lo.high, hi.high),
+                           join(lo.caps, hi.caps)))
+            return p;
+    }
+    return p;
+}
+#endif
 
 LineRules::Step LineRules::feed(const char *buf, std::size_t n, bool atEnd, std::size_t &consumed)
 {

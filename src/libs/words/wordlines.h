@@ -16,6 +16,9 @@ struct HashKey;
 // For the tests: when set to n > 0, the n-th entry read from now on fails as if memory ran out
 // (std::bad_alloc), on whichever thread reads it.
 extern std::atomic<qint64> entries_before_bad_alloc;
+// For the tests and the benchmark: false keeps the reader of common lines to 16 bytes at a time
+// on a processor that could read 32.
+extern bool wide_line_scan;
 } // namespace detail
 
 struct ReadStatus
@@ -90,6 +93,11 @@ private:
     // Enters the lines from p on while they are of the common form (ASCII, a LF at the end, a
     // colon, nothing to trim), as the rules for each line would; returns the first line not.
     const char *plain_lines(const char *p, const char *end);
+    const char *plain_lines_avx2(const char *p, const char *end);
+    // Enters the line from p of the common form if it is one, given the bits of where line ends,
+    // colons, bytes >= 0x80 and capitals are from p on (a line end among them), and moves p past it.
+    bool plain_line(const char *&p, const char *end, std::uint64_t ends, std::uint64_t colons, std::uint64_t high,
+                    std::uint64_t caps);
     Step line(const char *b, const char *e, bool hasEnd, bool nonAscii, bool upper);
     Step ascii_line(const char *b, const char *e, bool hasEnd, bool upper);
     Step text_entry(const char *b, const char *e);
