@@ -257,7 +257,7 @@ __attribute__((always_inline)) inline void LineRules::enter_line(char *b, char *
                       std::size_t(b - m_textBase));
 }
 
-// Inlined into both fast line readers, which differ in how they find the bytes below.
+// Inlined into both readers of common lines, which differ only in how they find the bits.
 __attribute__((always_inline)) inline bool LineRules::plain_line(const char *&p, const char *end, std::uint64_t ends,
                                                                  std::uint64_t colons, std::uint64_t high,
                                                                  std::uint64_t caps)

@@ -16,8 +16,8 @@ struct HashKey;
 // For the tests: when set to n > 0, the n-th entry read from now on fails as if memory ran out
 // (std::bad_alloc), on whichever thread reads it.
 extern std::atomic<qint64> entries_before_bad_alloc;
-// For the tests and the benchmark: false keeps the reader of common lines to 16 bytes at a time
-// on a processor that could read 32.
+// For the tests and the fuzzer: false keeps the reader of common lines to 16 bytes at a time on
+// a processor that could read 32.
 extern bool wide_line_scan;
 } // namespace detail
 
@@ -93,6 +93,7 @@ private:
     // Enters the lines from p on while they are of the common form (ASCII, a LF at the end, a
     // colon, nothing to trim), as the rules for each line would; returns the first line not.
     const char *plain_lines(const char *p, const char *end);
+    // The same, 32 bytes at a time; built for x86-64 only, and called where the processor has AVX2.
     const char *plain_lines_avx2(const char *p, const char *end);
     // Enters the line from p of the common form if it is one, given the bits of where line ends,
     // colons, bytes >= 0x80 and capitals are from p on (a line end among them), and moves p past it.
