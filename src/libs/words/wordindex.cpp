@@ -856,24 +856,19 @@ void WordIndex::intake_to_table(unsigned p, Scratch &scratch)
                 f(std::uint32_t(entries[i] >> 32), std::uint32_t(entries[i]));
         };
     };
-    const bool fits = !spilled && n && slots_for(n) <= part.width && part.width <= 2 * slots_for(n);
-    if (fits && n <= SORTED_FILL_MAX) {
+    if (!spilled && n && n <= SORTED_FILL_MAX && slots_for(n) <= part.width && part.width <= 2 * slots_for(n)) {
         // Sorted straight out of the table they wait in, which is then emptied for them.
         const std::uint64_t *const order = sort_by_home(part.width, n, forEach(part.table), scratch);
         std::fill(part.table, part.table + n, 0);
         m_count += place_in_order(part, order, n);
         return;
     }
-    if (!spilled)
+    // A table of the part's own; the mapping may go with the part's place in it.
+    if (!spilled) {
         scratch.entries.assign(part.table, part.table + n);
-    const auto forEachEntry = forEach(spilled ? spilled.get() : scratch.entries.data());
-    if (fits) {
-        std::fill(part.table, part.table + n, 0);
-        m_count += fill_part(part, n, forEachEntry, scratch);
-        return;
-    }
-    if (!spilled)
         leave_tables(part);
+    }
+    const auto forEachEntry = forEach(spilled ? spilled.get() : scratch.entries.data());
     if (!n)
         return;
     rehash(part, slots_for(n));
